@@ -1,0 +1,113 @@
+// Filling all eight slots and clearing them again, over and over: the window and the
+// batch tool must come back to their start-up store and must not grow.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "batch/batch.hpp"
+#include "support/window_fixture.hpp"
+
+namespace polycryst::ui {
+namespace {
+
+using testing::Window;
+
+// The resident set of this process in kB, or -1 when /proc cannot tell.
+long ResidentKb() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+  }
+  return -1;
+}
+
+constexpr long GrowthMarginKb = 2048;
+constexpr int Cycles = 5;
+
+// What "Clear all" returns to the start-up state. The conditions the next run
+// overwrites anyway (mode, cells, step limit, shape, peak rate) are left as they were.
+void ExpectClearedLike(const runs::SlotStore& s, const runs::SlotStore& startUp) {
+  EXPECT_EQ(s.SlotNuclei, startUp.SlotNuclei);
+  EXPECT_EQ(s.SlotHeight, startUp.SlotHeight);
+  EXPECT_EQ(s.SlotSteps, startUp.SlotSteps);
+  EXPECT_EQ(s.SlotPeakStep, startUp.SlotPeakStep);
+  EXPECT_EQ(s.SlotShown, startUp.SlotShown);
+  EXPECT_EQ(s.SlotAvramiN, startUp.SlotAvramiN);
+  EXPECT_EQ(s.SlotLogK, startUp.SlotLogK);
+  EXPECT_TRUE(s.SlotX == startUp.SlotX);
+  EXPECT_TRUE(s.SlotRate == startUp.SlotRate);
+  EXPECT_TRUE(s.SlotTime == startUp.SlotTime);
+  EXPECT_TRUE(s.SlotRateSmooth == startUp.SlotRateSmooth);
+  EXPECT_EQ(s.CurrentSlot, startUp.CurrentSlot);
+  EXPECT_EQ(s.StepIndex, startUp.StepIndex);
+  EXPECT_EQ(s.CrystalCount, startUp.CrystalCount);
+  EXPECT_EQ(s.StatusText, startUp.StatusText);
+  EXPECT_EQ(s.FitUpperLimit, startUp.FitUpperLimit);
+}
+
+TEST(Soak, WindowFillsAndClearsAllSlots) {
+  Window w;
+  w.Click("RadioButton13");
+  w.Type("Edit1", "2500");
+  const runs::SlotStore startUp = w.store();
+  long firstKb = -1;
+  for (int cycle = 1; cycle <= Cycles; ++cycle) {
+    SCOPED_TRACE("cycle " + std::to_string(cycle));
+    for (int k = 1; k <= runs::SlotCount; ++k) {
+      ASSERT_EQ(w.store().CurrentSlot, k);
+      w.Click("Button1");
+      ASSERT_TRUE(w["Timer1"].enabled);
+      w.TickUntilStopped();
+      ASSERT_GT(w.store().SlotSteps[k], 0);
+    }
+    w.controls.SetPageIndex(w["PageControl1"], 1);
+    EXPECT_EQ(w.host.PaintPending(w.controls), 3);
+    w.controls.SetPageIndex(w["PageControl1"], 0);
+    w.Click("BitBtn2");
+    EXPECT_TRUE(w.host.messages.empty());
+    w.host.paintOrder.clear();
+    ExpectClearedLike(w.store(), startUp);
+    for (int k = 1; k <= runs::SlotCount; ++k) {
+      EXPECT_TRUE(w["RadioButton" + std::to_string(k + 2)].enabled) << k;
+      EXPECT_FALSE(w["CheckBox" + std::to_string(k)].checked) << k;
+    }
+
+    const long kb = ResidentKb();
+    ASSERT_GT(kb, 0);
+    if (cycle == 1) firstKb = kb;
+    EXPECT_LE(kb, firstKb + GrowthMarginKb) << "resident " << kb << " kB, first cycle " << firstKb << " kB";
+  }
+}
+
+TEST(Soak, BatchToolRunsEightSlotsAgainAndAgain) {
+  batch::BatchOptions options;
+  options.runs.assign(runs::SlotCount, batch::RunSpec{runs::SlotMode::Spherulite, 2500, 0, 1, sim::Plate::Off});
+  long firstKb = -1;
+  std::unique_ptr<runs::SlotStore> first;
+  for (int cycle = 1; cycle <= Cycles; ++cycle) {
+    SCOPED_TRACE("cycle " + std::to_string(cycle));
+    auto b = std::make_unique<batch::Batch>();
+    std::string error;
+    ASSERT_TRUE(b->Run(options, error)) << error;
+    for (int k = 1; k <= runs::SlotCount; ++k) EXPECT_GT(b->Store().SlotSteps[k], 0) << k;
+    if (cycle == 1) {
+      first = std::make_unique<runs::SlotStore>(b->Store());
+    } else {
+      // Every batch starts from the same seed: the same runs every time.
+      EXPECT_TRUE(b->Store().SlotX == first->SlotX);
+      EXPECT_EQ(b->Store().SlotSteps, first->SlotSteps);
+    }
+    b.reset();
+    const long kb = ResidentKb();
+    ASSERT_GT(kb, 0);
+    if (cycle == 1) firstKb = kb;
+    EXPECT_LE(kb, firstKb + GrowthMarginKb) << "resident " << kb << " kB, first cycle " << firstKb << " kB";
+  }
+}
+
+}  // namespace
+}  // namespace polycryst::ui
