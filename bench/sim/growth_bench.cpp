@@ -1,9 +1,11 @@
-// Points and steps per second of the growth step on four workloads. Each iteration is
-// one step of a run started as the window starts it; a run that ends is started again
-// outside the timing; the heavy workloads reach only the first tens of steps of a run.
+// Points and steps per second of the growth step on four workloads, the plain step
+// ("reference") beside the fast one on 1, 2, 4 and 8 threads. Each iteration is one step
+// of a run started as the window starts it; a run that ends is started again outside
+// the timing; the heavy workloads reach only the first tens of steps of a run.
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -11,6 +13,7 @@
 #include "runs/run.hpp"
 #include "runs/slots.hpp"
 #include "sim/colours.hpp"
+#include "sim/fast_growth.hpp"
 #include "sim/growth.hpp"
 #include "sim/start.hpp"
 
@@ -23,6 +26,7 @@ struct Workload {
   int nuclei;
   int height;
   int fieldScale;
+  int steps;  // timed steps of each run
 };
 
 // Sampled points per step: 2N(floor(pi/dtheta)+1) for spherulites, 2N(8h-7) for cylindrites.
@@ -34,42 +38,53 @@ double PointsPerStep(const Workload& w) {
   return 2.0 * w.nuclei * angles;
 }
 
+// threads 0: the plain step. Each iteration times the first w.steps steps of a fresh run
+// (fewer if it ends), so that every column times the same steps; the time shown is the
+// mean time of a step.
 void GrowthSteps(benchmark::State& state, Workload w) {
+  const int threads = static_cast<int>(state.range(0));
+  std::unique_ptr<sim::FastGrowth> fast = threads > 0 ? std::make_unique<sim::FastGrowth>(threads) : nullptr;
   auto store = std::make_unique<runs::SlotStore>();
   auto field = std::make_unique<sim::Field>();
   sim::Generator generator;
-  generator.Seed(1);
   field->ImageSize = sim::FieldImageSide;
   field->FieldScale = w.fieldScale;
   const std::string nuclei = std::to_string(w.nuclei);
   const std::string height = std::to_string(w.height);
-  const auto start = [&] {
-    runs::ClearSlot(*store, 1);
-    store->CurrentSlot = 1;
-    sim::StartRun(*store, *field, generator, {nuclei, height, w.mode});
-    sim::BlankFieldImage(field->FieldBitmap, sim::Plate::Off);
-  };
-  start();
+  std::int64_t steps = 0;
   for (auto _ : state) {
-    if (runs::RunAtEnd(*store)) {
-      state.PauseTiming();
-      start();
-      state.ResumeTiming();
+    generator.Seed(1);
+    runs::ClearSlot(*store, 1);
+    store->SlotNuclei[1] = 0;  // as "Clear one" leaves it, so that Start takes the slot again
+    store->CurrentSlot = 1;
+    if (!sim::StartRun(*store, *field, generator, {nuclei, height, w.mode}).accepted()) {
+      state.SkipWithError("the run did not start");
+      break;
     }
-    benchmark::DoNotOptimize(sim::GrowthStep(*field, *store, 1, sim::Plate::Off));
+    sim::BlankFieldImage(field->FieldBitmap, sim::Plate::Off);
+    int done = 0;
+    const auto begin = std::chrono::steady_clock::now();
+    while (done < w.steps && !runs::RunAtEnd(*store)) {
+      benchmark::DoNotOptimize(fast ? fast->Step(*field, *store, 1, sim::Plate::Off)
+                                    : sim::GrowthStep(*field, *store, 1, sim::Plate::Off));
+      ++done;
+    }
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - begin;
+    state.SetIterationTime(elapsed.count() / done);
+    steps += done;
   }
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * PointsPerStep(w)));
-  state.counters["steps/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.SetItemsProcessed(static_cast<std::int64_t>(static_cast<double>(steps) * PointsPerStep(w)));
+  state.counters["steps"] = static_cast<double>(steps) / static_cast<double>(state.iterations());
 }
 
-BENCHMARK_CAPTURE(GrowthSteps, spherulite_N25_1000, Workload{runs::SlotMode::Spherulite, 25, 0, 2})
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(GrowthSteps, spherulite_N2500_2000, Workload{runs::SlotMode::Spherulite, 2500, 0, 4})
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(GrowthSteps, spherulite_N1_2000, Workload{runs::SlotMode::Spherulite, 1, 0, 4})
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(GrowthSteps, cylindrite_N2500_h180_2000, Workload{runs::SlotMode::Cylindrite, 2500, 180, 4})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(GrowthSteps, spherulite_N25_1000, Workload{runs::SlotMode::Spherulite, 25, 0, 2, 2000})
+    ->ArgName("threads")->DenseRange(0, 2)->Arg(4)->Arg(8)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(GrowthSteps, spherulite_N2500_2000, Workload{runs::SlotMode::Spherulite, 2500, 0, 4, 40})
+    ->ArgName("threads")->DenseRange(0, 2)->Arg(4)->Arg(8)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(GrowthSteps, spherulite_N1_2000, Workload{runs::SlotMode::Spherulite, 1, 0, 4, 2000})
+    ->ArgName("threads")->DenseRange(0, 2)->Arg(4)->Arg(8)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(GrowthSteps, cylindrite_N2500_h180_2000, Workload{runs::SlotMode::Cylindrite, 2500, 180, 4, 40})
+    ->ArgName("threads")->DenseRange(0, 2)->Arg(4)->Arg(8)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

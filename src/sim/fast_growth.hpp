@@ -7,25 +7,30 @@
 // amorphous. Give every point its rank in that order. A cell that was amorphous at the
 // start of the step is claimed by the point of smallest rank that falls into it, and
 // the cells are claimed in the order of those winning ranks. So:
-//   1. each thread samples a disjoint slice of the points against the field as it
-//      stood at the start of the step and keeps, per cell, the smallest rank seen
-//      (an atomic minimum; ranks are unique, so the result does not depend on timing);
-//   2. one thread then claims the cells. If fewer cells are left than were reached,
+//   1. the points are cut into slices, nucleus by nucleus (for spherulites a nucleus's
+//      points are walked angle by angle, not in claim order; their ranks say the order).
+//      Each slice tests its points against the field as it stood at the start of the
+//      step and lists (cell, rank) for points on amorphous cells. Within one nucleus
+//      and one side (A or B) ranks rise along the walk, so a point on the same cell as
+//      the side's previous point can never win and is dropped.
+//   2. one thread merges the lists, keeping the smallest rank per cell: the winner,
+//      whatever the slicing and the timing. If fewer cells are left than were reached,
 //      the field fills in the middle of the step, and exactly the cells with the
-//      smallest winning ranks are claimed, as the early stop of GrowthStep claims them;
+//      smallest winning ranks are claimed, as the early stop of GrowthStep claims them.
 //   3. a pixel shows the colour of the last of its cells claimed, that is the cell with
-//      the largest winning rank, coloured by the angle or nucleus of that rank.
-// The coordinates are computed with the same double operations as GrowthStep, so every
-// point lands in the same cell. Sines, cosines and colours depend only on the run and
-// are computed once per run; the occupancy test reads a bit map of the field that stays
-// in cache, kept in step with the grid.
+//      the largest winning rank, coloured by the angle or the nucleus of that rank.
+// The coordinates are computed with the same double operations as GrowthStep (m / 8.0
+// and m * 0.125 are the same exact number), so every point lands in the same cell.
 //
-// Not in use yet: measured on two cores, the atomic minimum on a rank per cell costs
-// more than it saves, and one thread is slower than GrowthStep.
+// What makes it fast: walking one nucleus at a time keeps the points of a slice
+// within a few cache lines of each other; the occupancy test reads a bit map of the
+// field (512 KB at 2000 x 2000, within a core's cache) kept in step with the grid;
+// sines, cosines, colours and cell-to-pixel tables are made once per run, the offsets
+// of the front once per step; nothing in the loop over points calls libm, divides or
+// branches on the wrap. Threads come from a pool created once; a step too small to
+// share runs on the calling thread alone.
 
-#include <atomic>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 #include "runs/slots.hpp"
@@ -34,6 +39,15 @@
 #include "toolkit/colour.hpp"
 
 namespace polycryst::sim {
+
+struct FastHit {
+  std::uint32_t cell;  // x << shift | y
+  std::uint32_t rank;
+};
+struct FastHits {
+  std::vector<FastHit> buffer;  // grows in the first steps of a run, then stays
+  std::size_t count = 0;
+};
 
 class FastGrowth {
  public:
@@ -52,26 +66,33 @@ class FastGrowth {
     friend bool operator==(const RunKey&, const RunKey&) = default;
   };
 
-  void Prepare(const Field& field, const RunKey& key, int step);
-  void SampleSpherulites(const Field& field, int slice, double r);
-  void SampleCylindrites(const Field& field, int slice, double r);
-  void Reach(std::uint32_t cell, std::uint32_t rank, std::vector<std::uint32_t>& touched);
+  void Prepare(const Field& field, const RunKey& key, int step, std::int32_t count);
+  void PreparePixels(const Field& field, int size);
+  void SampleSpherulites(const Field& field, int slice, int slices, double r);
+  void SampleCylindrites(const Field& field, int slice, int slices, double r);
   void Claim(Field& field, runs::SlotStore& store, int k);
 
   ThreadPool pool_;
   RunKey run_;
   int lastStep_ = -1;
+  std::int32_t lastCount_ = -1;
+  int shift_ = 0;  // bits of a coordinate in a cell number
+  double pixelScale_ = 0.0;
 
-  std::vector<std::uint64_t> occupied_;                  // bit x * size + y
-  std::unique_ptr<std::atomic<std::uint32_t>[]> ranks_;  // smallest rank reaching a cell this step
-  std::vector<std::vector<std::uint32_t>> touched_;      // per thread: cells first reached
-  std::vector<std::uint32_t> reached_;                   // all of them, for the claim
-  std::vector<std::uint32_t> pixelRank_;                 // largest winning rank + 1 per pixel
+  std::vector<std::uint64_t> occupied_;  // one bit per cell number
+  std::vector<std::uint32_t> best_;      // smallest rank reaching a cell this step, or none
+  std::vector<FastHits> hits_;          // per slice
+  std::vector<std::uint32_t> reached_;   // the cells of this step's hits, once each
+  std::vector<std::uint32_t> winning_;
+  std::vector<std::uint32_t> pixelRank_;  // largest winning rank + 1 per pixel, this step
   std::vector<int> paintedPixels_;
+  std::vector<int> pixelOf_;  // pixel column (or row) of a cell coordinate
 
-  // Per run: angles of the spherulite front, or the needles of the cylindrites.
-  std::vector<double> cos_, negSin_;
+  // Per run: the angles of the spherulite front, or the needles of the cylindrites.
+  std::vector<double> cos_, sin_;
   std::vector<toolkit::Rgb> colours_;  // per angle, or per nucleus (index j - 1)
+  // Per step, spherulites: the front's offsets per angle.
+  std::vector<double> dx_, dy_;
 };
 
 }  // namespace polycryst::sim

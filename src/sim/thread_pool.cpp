@@ -17,15 +17,16 @@ ThreadPool::~ThreadPool() {
   for (std::thread& t : workers_) t.join();
 }
 
-void ThreadPool::Run(const std::function<void(int)>& task) {
-  if (workers_.empty()) {
+void ThreadPool::Run(int tasks, const std::function<void(int)>& task) {
+  if (tasks <= 1 || workers_.empty()) {
     task(0);
     return;
   }
   {
     std::lock_guard lock(mutex_);
     task_ = &task;
-    pending_ = static_cast<int>(workers_.size());
+    tasks_ = tasks;
+    pending_ = std::min(tasks, Threads()) - 1;
     ++generation_;
   }
   start_.notify_all();
@@ -39,13 +40,16 @@ void ThreadPool::Work(int index) {
   unsigned seen = 0;
   while (true) {
     const std::function<void(int)>* task = nullptr;
+    bool mine = false;
     {
       std::unique_lock lock(mutex_);
       start_.wait(lock, [&] { return stopping_ || generation_ != seen; });
       if (stopping_) return;
       seen = generation_;
       task = task_;
+      mine = index < tasks_;
     }
+    if (!mine) continue;  // not needed this time; the caller waits only for the others
     (*task)(index);
     {
       std::lock_guard lock(mutex_);

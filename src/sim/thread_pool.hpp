@@ -18,8 +18,10 @@ class ThreadPool {
 
   int Threads() const { return static_cast<int>(workers_.size()) + 1; }
 
-  // Runs task(0) .. task(Threads() - 1), one on each thread, and returns when all are done.
-  void Run(const std::function<void(int)>& task);
+  // Runs task(0) .. task(tasks - 1), one on each thread, and returns when all are done.
+  // tasks is at most Threads(); one task runs on the caller without waking anyone.
+  void Run(int tasks, const std::function<void(int)>& task);
+  void Run(const std::function<void(int)>& task) { Run(Threads(), task); }
 
  private:
   void Work(int index);
@@ -30,6 +32,7 @@ class ThreadPool {
   std::condition_variable done_;
   const std::function<void(int)>* task_ = nullptr;
   unsigned generation_ = 0;
+  int tasks_ = 0;
   int pending_ = 0;
   bool stopping_ = false;
 };
