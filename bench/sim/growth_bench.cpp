@@ -1,7 +1,7 @@
 // Points and steps per second of the growth step on four workloads, the plain step
-// ("reference") beside the fast one on 1, 2, 4 and 8 threads. Each iteration is one step
-// of a run started as the window starts it; a run that ends is started again outside
-// the timing; the heavy workloads reach only the first tens of steps of a run.
+// ("reference") beside the fast one on 1, 2, 4 and 8 threads. Each iteration is a run
+// started as the window starts it: the whole run for the light workloads, its first 40
+// steps for the heavy ones.
 
 #include <benchmark/benchmark.h>
 
@@ -39,8 +39,8 @@ double PointsPerStep(const Workload& w) {
 }
 
 // threads 0: the plain step. Each iteration times the first w.steps steps of a fresh run
-// (fewer if it ends), so that every column times the same steps; the time shown is the
-// mean time of a step.
+// (fewer if it ends), so that every column times the same steps; the time shown is that
+// of an iteration, "ms_per_step" the mean time of a step.
 void GrowthSteps(benchmark::State& state, Workload w) {
   const int threads = static_cast<int>(state.range(0));
   std::unique_ptr<sim::FastGrowth> fast = threads > 0 ? std::make_unique<sim::FastGrowth>(threads) : nullptr;
@@ -52,6 +52,7 @@ void GrowthSteps(benchmark::State& state, Workload w) {
   const std::string nuclei = std::to_string(w.nuclei);
   const std::string height = std::to_string(w.height);
   std::int64_t steps = 0;
+  double seconds = 0.0;
   for (auto _ : state) {
     generator.Seed(1);
     runs::ClearSlot(*store, 1);
@@ -70,11 +71,13 @@ void GrowthSteps(benchmark::State& state, Workload w) {
       ++done;
     }
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - begin;
-    state.SetIterationTime(elapsed.count() / done);
+    state.SetIterationTime(elapsed.count());
+    seconds += elapsed.count();
     steps += done;
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(static_cast<double>(steps) * PointsPerStep(w)));
   state.counters["steps"] = static_cast<double>(steps) / static_cast<double>(state.iterations());
+  state.counters["ms_per_step"] = steps > 0 ? 1000.0 * seconds / static_cast<double>(steps) : 0.0;
 }
 
 BENCHMARK_CAPTURE(GrowthSteps, spherulite_N25_1000, Workload{runs::SlotMode::Spherulite, 25, 0, 2, 2000})

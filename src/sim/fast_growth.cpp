@@ -1,9 +1,11 @@
 #include "sim/fast_growth.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <span>
+#include <utility>
 
 #include "sim/colours.hpp"
 #include "sim/growth.hpp"
@@ -14,8 +16,7 @@ namespace {
 
 constexpr std::uint32_t NoRank = std::numeric_limits<std::uint32_t>::max();
 constexpr std::uint32_t NoCell = std::numeric_limits<std::uint32_t>::max();
-// Below this many points a step is not worth waking another thread for.
-constexpr std::int64_t PointsPerSlice = 48 * 1024;
+constexpr FastHit Unused{NoCell, NoRank};
 
 // floor for coordinates far inside int, and the periodic wrap for -2 size <= c < 3 size:
 // the nucleus lies in the field and a point is at most a radius (the step limit is one
@@ -40,7 +41,8 @@ int ShiftFor(int size) {
 
 }  // namespace
 
-FastGrowth::FastGrowth(int threads) : pool_(threads), hits_(static_cast<std::size_t>(pool_.Threads())) {}
+FastGrowth::FastGrowth(int threads, std::int64_t pointsPerSlice)
+    : pool_(threads), pointsPerSlice_(std::max<std::int64_t>(1, pointsPerSlice)), hits_(static_cast<std::size_t>(pool_.Threads())) {}
 
 void FastGrowth::PreparePixels(const Field& field, int size) {
   pixelScale_ = field.PixelScale;
@@ -62,7 +64,8 @@ void FastGrowth::Prepare(const Field& field, const RunKey& key, int step, std::i
   shift_ = ShiftFor(size);
   const std::size_t cells = std::size_t{1} << (2 * shift_);
   occupied_.assign(cells / 64 + 1, 0);
-  if (best_.size() < cells) best_.assign(cells, NoRank);
+  reached_.assign(cells / 64 + 1, 0);
+  shared_.assign(cells / 64 + 1, 0);
   for (int x = 0; x < size; ++x) {
     for (int y = 0; y < size; ++y) {
       if (field.Cell(x, y) != 0) {
@@ -85,6 +88,7 @@ void FastGrowth::Prepare(const Field& field, const RunKey& key, int step, std::i
     }
     dx_.assign(cos_.size(), 0.0);
     dy_.assign(cos_.size(), 0.0);
+    reach_.reserve(cos_.size() / AngleChunk + 1);
   } else {
     for (int j = 1; j <= key.nuclei; ++j) {
       const double a = field.NucleusAngle[j];
@@ -108,49 +112,147 @@ inline std::uint32_t CellOf(double p, int size) {
   }
 }
 
-inline bool Inside(double lo, double hi, int size) { return lo >= 0.0 && hi < size; }
+// The points of a walk are taken a block at a time, in three plain loops the compiler
+// can vectorise or keep branch-free: the cells of the block's points; the points whose
+// cell differs from the previous point's on the same side (the rest can never win);
+// of those, the ones on cells amorphous at the start of the step.
+constexpr int Block = 512;
 
-// The points of one nucleus, angles i0 .. i1 - 1, written to out when they are on a cell
-// that was amorphous at the start of the step and differs from the same side's previous
-// point. Branch-free: every point is written, only the kept ones advance out.
+struct Side {
+  std::uint32_t cell[Block + 1];  // cell[0]: the last cell of the previous block
+  std::uint16_t fresh[Block];
+};
+
+// Appends the block's new points of one side with rank first + 2 q to out.
+inline FastHit* KeepFresh(FastHit* out, Side& side, int n, std::uint32_t first, std::uint32_t stride,
+                          const std::uint64_t* occupied) {
+  int count = 0;
+  for (int q = 0; q < n; ++q) {
+    side.fresh[count] = static_cast<std::uint16_t>(q);
+    count += side.cell[q + 1] != side.cell[q];
+  }
+  for (int f = 0; f < count; ++f) {
+    const int q = side.fresh[f];
+    const std::uint32_t cell = side.cell[q + 1];
+    *out = {cell, first + static_cast<std::uint32_t>(q) * stride};
+    out += !Occupied(occupied, cell);
+  }
+  side.cell[0] = side.cell[n];
+  return out;
+}
+
+// Built for AVX2 as well as the baseline; the loader picks what the processor has. Both
+// give the same numbers: only additions and truncations, without fused operations.
+#define POLYCRYST_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+
 template <bool Wraps>
-FastHit* WalkCircle(FastHit* out, double x, double y, const double* dx, const double* dy, std::int64_t i0,
-                    std::int64_t i1, std::uint32_t rank, std::uint32_t stride, int size, int shift,
+POLYCRYST_VECTOR_CLONES void CircleCells(std::uint32_t* a, std::uint32_t* b, double x, double y, const double* dx, const double* dy, int q0,
+                 int q1, int size, int shift) {
+  for (int q = q0; q < q1; ++q) {
+    a[q] = CellOf<Wraps>(x + dx[q], size) << shift | CellOf<Wraps>(y + dy[q], size);
+    b[q] = CellOf<Wraps>(x - dx[q], size) << shift | CellOf<Wraps>(y - dy[q], size);
+  }
+}
+
+// The points of one nucleus, angles i0 .. i1 - 1, that may win their cell. Only the
+// chunks of angles whose points may leave the field take the wrap.
+FastHit* WalkCircle(FastHit* out, double x, double y, const double* dx, const double* dy, const FrontReach* reach,
+                    std::int64_t i0, std::int64_t i1, std::uint32_t rank, std::uint32_t stride, int size, int shift,
                     const std::uint64_t* occupied) {
-  std::uint32_t lastA = NoCell;
-  std::uint32_t lastB = NoCell;
-  for (std::int64_t i = i0; i < i1; ++i, rank += stride) {
-    const std::uint32_t a = CellOf<Wraps>(x + dx[i], size) << shift | CellOf<Wraps>(y + dy[i], size);
-    const std::uint32_t b = CellOf<Wraps>(x - dx[i], size) << shift | CellOf<Wraps>(y - dy[i], size);
-    *out = {a, rank};
-    out += (a != lastA) & !Occupied(occupied, a);
-    lastA = a;
-    *out = {b, rank + 1};
-    out += (b != lastB) & !Occupied(occupied, b);
-    lastB = b;
+  Side a, b;
+  a.cell[0] = b.cell[0] = NoCell;
+  for (std::int64_t i = i0; i < i1; i += Block) {
+    const int n = static_cast<int>(std::min<std::int64_t>(Block, i1 - i));
+    const double* bx = dx + i;
+    const double* by = dy + i;
+    for (int q = 0; q < n;) {
+      const std::int64_t at = i + q;
+      const int end = static_cast<int>(std::min<std::int64_t>(n, q + AngleChunk - at % AngleChunk));
+      const FrontReach& c = reach[at / AngleChunk];
+      // Rounding is monotonic, so these bound the coordinates of every point of the chunk.
+      if (x + c.dxMin >= 0.0 && x + c.dxMax < size && x - c.dxMax >= 0.0 && x - c.dxMin < size && y + c.dyMin >= 0.0 &&
+          y + c.dyMax < size && y - c.dyMax >= 0.0 && y - c.dyMin < size) {
+        CircleCells<false>(a.cell + 1, b.cell + 1, x, y, bx, by, q, end, size, shift);
+      } else {
+        CircleCells<true>(a.cell + 1, b.cell + 1, x, y, bx, by, q, end, size, shift);
+      }
+      q = end;
+    }
+    const std::uint32_t first = rank + static_cast<std::uint32_t>(i - i0) * stride;
+    out = KeepFresh(out, a, n, first, stride, occupied);
+    out = KeepFresh(out, b, n, first + 1, stride, occupied);
   }
   return out;
 }
 
+// One plate: the points beside a needle, positions m0 .. m1 - 1, coordinates as GrowthStep
+// computes them.
+struct PlatePoints {
+  double x, y, ca, sa, rsa, rca;
+  double Ax(std::int64_t m) const { return x + static_cast<double>(m) * 0.125 * ca; }
+  double Ay(std::int64_t m) const { return y + static_cast<double>(m) * 0.125 * sa; }
+  // The four coordinates of the points at m: A's x and y, B's x and y.
+  std::array<double, 4> At(std::int64_t m) const {
+    const double ax = Ax(m), ay = Ay(m);
+    return {ax - rsa, ay + rca, ax + rsa, ay - rca};
+  }
+};
+
 template <bool Wraps>
-FastHit* WalkPlate(FastHit* out, double x, double y, double ca, double sa, double rsa, double rca, std::int64_t m0,
-                   std::int64_t m1, std::uint32_t rank, int size, int shift, const std::uint64_t* occupied) {
-  std::uint32_t lastA = NoCell;
-  std::uint32_t lastB = NoCell;
-  for (std::int64_t m = m0; m < m1; ++m, rank += 2) {
-    const double u = static_cast<double>(m) * 0.125;
+POLYCRYST_VECTOR_CLONES void PlateCells(std::uint32_t* a, std::uint32_t* b, const PlatePoints& p, int base, int n,
+                                        int size, int shift) {
+  const double x = p.x, y = p.y, ca = p.ca, sa = p.sa, rsa = p.rsa, rca = p.rca;
+  for (int q = 0; q < n; ++q) {
+    const double u = static_cast<double>(base + q) * 0.125;
     const double ax = x + u * ca;
     const double ay = y + u * sa;
-    const std::uint32_t a = CellOf<Wraps>(ax - rsa, size) << shift | CellOf<Wraps>(ay + rca, size);
-    const std::uint32_t b = CellOf<Wraps>(ax + rsa, size) << shift | CellOf<Wraps>(ay - rca, size);
-    *out = {a, rank};
-    out += (a != lastA) & !Occupied(occupied, a);
-    lastA = a;
-    *out = {b, rank + 1};
-    out += (b != lastB) & !Occupied(occupied, b);
-    lastB = b;
+    a[q] = CellOf<Wraps>(ax - rsa, size) << shift | CellOf<Wraps>(ay + rca, size);
+    b[q] = CellOf<Wraps>(ax + rsa, size) << shift | CellOf<Wraps>(ay - rca, size);
+  }
+}
+
+template <bool Wraps>
+FastHit* WalkPlate(FastHit* out, Side& a, Side& b, const PlatePoints& p, std::int64_t m0, std::int64_t m1,
+                   std::uint32_t rank, int size, int shift, const std::uint64_t* occupied) {
+  for (std::int64_t m = m0; m < m1; m += Block) {
+    const int n = static_cast<int>(std::min<std::int64_t>(Block, m1 - m));
+    PlateCells<Wraps>(a.cell + 1, b.cell + 1, p, static_cast<int>(m), n, size, shift);
+    const std::uint32_t first = rank + static_cast<std::uint32_t>(m - m0) * 2;
+    out = KeepFresh(out, a, n, first, 2, occupied);
+    out = KeepFresh(out, b, n, first + 1, 2, occupied);
   }
   return out;
+}
+
+// The positions lo .. hi - 1 within m0 .. m1 - 1 whose points all lie inside the field.
+// Every coordinate is a monotonic function of m (exact products by 0.125, then rounded
+// operations, each monotonic), so for each of the eight bounds the positions meeting it
+// are a prefix or a suffix of the range, found by bisection.
+std::pair<std::int64_t, std::int64_t> InsideRange(const PlatePoints& p, std::int64_t m0, std::int64_t m1, int size) {
+  std::int64_t lo = m0, hi = m1;
+  for (int c = 0; c < 4; ++c) {
+    for (int bound = 0; bound < 2; ++bound) {
+      const auto meets = [&](std::int64_t m) {
+        const double v = p.At(m)[static_cast<std::size_t>(c)];
+        return bound == 0 ? v >= 0.0 : v < size;
+      };
+      const bool first = meets(m0), last = meets(m1 - 1);
+      if (first && last) continue;
+      if (!first && !last) return {m0, m0};
+      // The boundary between the positions that meet the bound and those that do not.
+      std::int64_t good = first ? m0 : m1 - 1, bad = first ? m1 - 1 : m0;
+      while (good - bad > 1 || bad - good > 1) {
+        const std::int64_t mid = good + (bad - good) / 2;
+        (meets(mid) ? good : bad) = mid;
+      }
+      if (first) {
+        hi = std::min(hi, good + 1);
+      } else {
+        lo = std::max(lo, good);
+      }
+    }
+  }
+  return {lo, std::max(lo, hi)};
 }
 
 // Room for another count hits, kept from step to step.
@@ -161,7 +263,7 @@ FastHit* Reserve(FastHits& hits, std::size_t more) {
 
 }  // namespace
 
-void FastGrowth::SampleSpherulites(const Field& field, int slice, int slices, double r) {
+void FastGrowth::SampleSpherulites(const Field& field, int slice, int slices) {
   const std::int64_t angles = static_cast<std::int64_t>(dx_.size());
   const int n = run_.nuclei;
   const int size = run_.size;
@@ -180,14 +282,9 @@ void FastGrowth::SampleSpherulites(const Field& field, int slice, int slices, do
     const double x = field.NucleusX[j + 1];
     const double y = field.NucleusY[j + 1];
     const std::uint32_t rank = static_cast<std::uint32_t>(i0) * stride + 2 * static_cast<std::uint32_t>(j);
-    // |dx|, |dy| <= r and rounding is monotonic, so the points lie within x +- r, y +- r.
     FastHit* out = Reserve(hits, static_cast<std::size_t>(2 * (i1 - i0)));
     FastHit* const first = out;
-    if (Inside(x - r, x + r, size) && Inside(y - r, y + r, size)) {
-      out = WalkCircle<false>(out, x, y, dx_.data(), dy_.data(), i0, i1, rank, stride, size, shift, occupied);
-    } else {
-      out = WalkCircle<true>(out, x, y, dx_.data(), dy_.data(), i0, i1, rank, stride, size, shift, occupied);
-    }
+    out = WalkCircle(out, x, y, dx_.data(), dy_.data(), reach_.data(), i0, i1, rank, stride, size, shift, occupied);
     hits.count += static_cast<std::size_t>(out - first);
     w = j * angles + i1;
   }
@@ -211,44 +308,80 @@ void FastGrowth::SampleCylindrites(const Field& field, int slice, int slices, do
     const double sa = sin_[static_cast<std::size_t>(j)];
     const double x = field.NucleusX[j + 1];
     const double y = field.NucleusY[j + 1];
-    const double rsa = r * sa;
-    const double rca = r * ca;
+    const PlatePoints plate{x, y, ca, sa, r * sa, r * ca};
     const std::uint32_t rank = static_cast<std::uint32_t>((j * positions + m0) * 2);
-    // Each coordinate is a monotonic function of m, so its extremes are at the ends.
-    const double u0 = static_cast<double>(m0) * 0.125;
-    const double u1 = static_cast<double>(m1 - 1) * 0.125;
-    const double ax0 = x + u0 * ca, ax1 = x + u1 * ca, ay0 = y + u0 * sa, ay1 = y + u1 * sa;
-    const double xs[] = {ax0 - rsa, ax0 + rsa, ax1 - rsa, ax1 + rsa};
-    const double ys[] = {ay0 + rca, ay0 - rca, ay1 + rca, ay1 - rca};
     FastHit* out = Reserve(hits, static_cast<std::size_t>(2 * (m1 - m0)));
     FastHit* const first = out;
-    if (Inside(*std::min_element(xs, xs + 4), *std::max_element(xs, xs + 4), size) &&
-        Inside(*std::min_element(ys, ys + 4), *std::max_element(ys, ys + 4), size)) {
-      out = WalkPlate<false>(out, x, y, ca, sa, rsa, rca, m0, m1, rank, size, shift, occupied);
-    } else {
-      out = WalkPlate<true>(out, x, y, ca, sa, rsa, rca, m0, m1, rank, size, shift, occupied);
-    }
+    // Only the ends of a needle that crosses the edge of the field need the wrap.
+    const auto [lo, hi] = InsideRange(plate, m0, m1, size);
+    const auto rankAt = [&](std::int64_t m) { return rank + static_cast<std::uint32_t>(m - m0) * 2; };
+    Side a, b;
+    a.cell[0] = b.cell[0] = NoCell;
+    if (lo > m0) out = WalkPlate<true>(out, a, b, plate, m0, lo, rank, size, shift, occupied);
+    if (hi > lo) out = WalkPlate<false>(out, a, b, plate, lo, hi, rankAt(lo), size, shift, occupied);
+    if (m1 > hi) out = WalkPlate<true>(out, a, b, plate, hi, m1, rankAt(hi), size, shift, occupied);
     hits.count += static_cast<std::size_t>(out - first);
     w = j * positions + m1;
   }
 }
 
 void FastGrowth::Claim(Field& field, runs::SlotStore& store, int k) {
-  reached_.clear();
-  std::uint32_t* best = best_.data();
+  // Most cells are hit once in a step; only those hit more than once need their ranks
+  // compared. Marking hits in bit maps finds them without an array by cell, whose random
+  // reads would cost more than all the rest.
+  std::uint64_t* reached = reached_.data();
+  std::uint64_t* shared = shared_.data();
+  std::size_t distinct = 0;
+  std::size_t repeats = 0;
   for (const FastHits& hits : hits_) {
     for (const FastHit& h : std::span(hits.buffer.data(), hits.count)) {
-      std::uint32_t& b = best[h.cell];
-      if (b == NoRank) reached_.push_back(h.cell);
-      b = std::min(b, h.rank);
+      const std::uint64_t bit = std::uint64_t{1} << (h.cell & 63);
+      const std::uint64_t seen = reached[h.cell >> 6] & bit;
+      reached[h.cell >> 6] |= bit;
+      shared[h.cell >> 6] |= seen;
+      repeats += seen != 0;
     }
   }
+  for (const FastHits& hits : hits_) distinct += hits.count;
+  distinct -= repeats;
+  // The smallest rank on each cell hit more than once, in a small open-addressed table
+  // (at most 2 * repeats such hits, so it stays at most half full).
+  std::size_t slots = 1024;
+  while (slots < 4 * repeats) slots *= 2;
+  if (best_.size() < slots) best_.assign(slots, Unused);
+  const std::uint32_t probeMask = static_cast<std::uint32_t>(slots - 1);
+  const auto slotOf = [&](std::uint32_t cell) {
+    std::uint32_t i = (cell * 0x9E3779B1u) & probeMask;
+    while (best_[i].cell != cell && best_[i].cell != NoCell) i = (i + 1) & probeMask;
+    return i;
+  };
+  if (repeats != 0) {
+    for (const FastHits& hits : hits_) {
+      for (const FastHit& h : std::span(hits.buffer.data(), hits.count)) {
+        if (!Occupied(shared, h.cell)) continue;
+        const std::uint32_t i = slotOf(h.cell);
+        if (best_[i].cell == NoCell) {
+          best_[i] = h;
+          usedSlots_.push_back(i);
+        } else {
+          best_[i].rank = std::min(best_[i].rank, h.rank);
+        }
+      }
+    }
+  }
+  // Exactly one hit per cell wins: the only one, or the one of smallest rank.
+  const auto wins = [&](const FastHit& h) { return !Occupied(shared, h.cell) || best_[slotOf(h.cell)].rank == h.rank; };
+
   const std::size_t left = static_cast<std::size_t>(store.SlotCells[k] - store.CrystalCount);
   std::uint32_t cutoff = NoRank;  // the step never starts on a full field, so left > 0
-  if (reached_.size() > left) {
+  if (distinct > left) {
     // The field fills in this step: only the cells with the smallest winning ranks.
     winning_.clear();
-    for (std::uint32_t cell : reached_) winning_.push_back(best[cell]);
+    for (const FastHits& hits : hits_) {
+      for (const FastHit& h : std::span(hits.buffer.data(), hits.count)) {
+        if (wins(h)) winning_.push_back(h.rank);
+      }
+    }
     std::nth_element(winning_.begin(), winning_.begin() + static_cast<std::ptrdiff_t>(left - 1), winning_.end());
     cutoff = winning_[left - 1];
   }
@@ -258,29 +391,36 @@ void FastGrowth::Claim(Field& field, runs::SlotStore& store, int k) {
   const int width = field.FieldBitmap.Width();
   const int height = field.FieldBitmap.Height();
   std::int16_t* grid = field.Grid.data();
+  std::uint64_t* occupied = occupied_.data();
   std::int32_t claimed = 0;
-  for (std::uint32_t cell : reached_) {
-    const std::uint32_t rank = best[cell];
-    best[cell] = NoRank;
-    if (rank > cutoff) continue;
-    const std::uint32_t x = cell >> shift;
-    const std::uint32_t y = cell & mask;
-    grid[static_cast<std::size_t>(x) * GridSide + y] = 1;
-    occupied_[cell >> 6] |= std::uint64_t{1} << (cell & 63);
-    ++claimed;
-    const int column = pixelOf_[x];
-    const int row = pixelOf_[y];
-    if (column >= width || row >= height) continue;
-    const std::size_t pixel = static_cast<std::size_t>(row) * width + column;
-    std::uint32_t& top = pixelRank_[pixel];
-    if (top == 0) paintedPixels_.push_back(static_cast<int>(pixel));
-    top = std::max(top, rank + 1);
+  for (const FastHits& hits : hits_) {
+    for (const FastHit& h : std::span(hits.buffer.data(), hits.count)) {
+      reached[h.cell >> 6] = 0;
+      if (!wins(h) || h.rank > cutoff) continue;
+      const std::uint32_t x = h.cell >> shift;
+      const std::uint32_t y = h.cell & mask;
+      grid[static_cast<std::size_t>(x) * GridSide + y] = 1;
+      occupied[h.cell >> 6] |= std::uint64_t{1} << (h.cell & 63);
+      ++claimed;
+      const int column = pixelOf_[x];
+      const int row = pixelOf_[y];
+      if (column >= width || row >= height) continue;
+      const std::size_t pixel = static_cast<std::size_t>(row) * width + column;
+      std::uint32_t& top = pixelRank_[pixel];
+      if (top == 0) paintedPixels_.push_back(static_cast<int>(pixel));
+      top = std::max(top, h.rank + 1);
+    }
   }
+  for (std::uint32_t i : usedSlots_) {
+    shared[best_[i].cell >> 6] = 0;
+    best_[i] = Unused;
+  }
+  usedSlots_.clear();
   store.CrystalCount += claimed;
 
-  const std::uint32_t ranksPerColour =
-      run_.mode == static_cast<int>(runs::SlotMode::Spherulite) ? static_cast<std::uint32_t>(run_.nuclei) * 2
-                                                                : static_cast<std::uint32_t>(8 * run_.height - 7) * 2;
+  const std::uint32_t ranksPerColour = run_.mode == static_cast<int>(runs::SlotMode::Spherulite)
+                                           ? static_cast<std::uint32_t>(run_.nuclei) * 2
+                                           : static_cast<std::uint32_t>(8 * run_.height - 7) * 2;
   for (int pixel : paintedPixels_) {
     std::uint32_t& top = pixelRank_[static_cast<std::size_t>(pixel)];
     field.FieldBitmap.SetPixel(pixel % width, pixel / width, colours_[(top - 1) / ranksPerColour]);
@@ -298,8 +438,7 @@ bool FastGrowth::Step(Field& field, runs::SlotStore& store, int k, Plate plate) 
   // Outside what the fast path is made for (the wrap's reach, a cell number in 32 bits,
   // the picture's tables), the plain step takes it; a run never gets there.
   bool fits = n >= 1 && (mode == 1 || (mode == 2 && height >= 1 && height <= MaxNeedleHeight)) &&
-              size >= MaxNeedleHeight && size <= GridSide - 1 && store.SlotMaxSteps[k] <= size &&
-              field.ImageSize > 0;
+              size >= MaxNeedleHeight && size <= GridSide - 1 && store.SlotMaxSteps[k] <= size && field.ImageSize > 0;
   for (int j = 1; fits && j <= n; ++j) {
     fits = field.NucleusX[j] >= 0 && field.NucleusX[j] < size && field.NucleusY[j] >= 0 && field.NucleusY[j] < size;
   }
@@ -316,13 +455,22 @@ bool FastGrowth::Step(Field& field, runs::SlotStore& store, int k, Plate plate) 
 
   const std::int64_t points =
       mode == 1 ? static_cast<std::int64_t>(dx_.size()) * n * 2 : static_cast<std::int64_t>(8 * height - 7) * n * 2;
-  const int slices = static_cast<int>(std::clamp<std::int64_t>(points / PointsPerSlice, 1, Threads()));
+  const int slices = static_cast<int>(std::clamp<std::int64_t>(points / pointsPerSlice_, 1, Threads()));
   if (mode == 1) {
     for (std::size_t i = 0; i < dx_.size(); ++i) {
       dx_[i] = cos_[i] * r;
       dy_[i] = -sin_[i] * r;
     }
-    pool_.Run(slices, [&](int slice) { SampleSpherulites(field, slice, slices, r); });
+    reach_.clear();
+    for (std::size_t i = 0; i < dx_.size(); i += AngleChunk) {
+      const std::size_t e = std::min(dx_.size(), i + AngleChunk);
+      const auto [dxMin, dxMax] = std::minmax_element(dx_.begin() + static_cast<std::ptrdiff_t>(i),
+                                                      dx_.begin() + static_cast<std::ptrdiff_t>(e));
+      const auto [dyMin, dyMax] = std::minmax_element(dy_.begin() + static_cast<std::ptrdiff_t>(i),
+                                                      dy_.begin() + static_cast<std::ptrdiff_t>(e));
+      reach_.push_back({*dxMin, *dxMax, *dyMin, *dyMax});
+    }
+    pool_.Run(slices, [&](int slice) { SampleSpherulites(field, slice, slices); });
   } else {
     pool_.Run(slices, [&](int slice) { SampleCylindrites(field, slice, slices, r); });
   }

@@ -13,7 +13,7 @@
 //      step and lists (cell, rank) for points on amorphous cells. Within one nucleus
 //      and one side (A or B) ranks rise along the walk, so a point on the same cell as
 //      the side's previous point can never win and is dropped.
-//   2. one thread merges the lists, keeping the smallest rank per cell: the winner,
+//   2. one thread merges the lists and keeps the smallest rank per cell: the winner,
 //      whatever the slicing and the timing. If fewer cells are left than were reached,
 //      the field fills in the middle of the step, and exactly the cells with the
 //      smallest winning ranks are claimed, as the early stop of GrowthStep claims them.
@@ -22,13 +22,17 @@
 // The coordinates are computed with the same double operations as GrowthStep (m / 8.0
 // and m * 0.125 are the same exact number), so every point lands in the same cell.
 //
-// What makes it fast: walking one nucleus at a time keeps the points of a slice
-// within a few cache lines of each other; the occupancy test reads a bit map of the
-// field (512 KB at 2000 x 2000, within a core's cache) kept in step with the grid;
-// sines, cosines, colours and cell-to-pixel tables are made once per run, the offsets
-// of the front once per step; nothing in the loop over points calls libm, divides or
-// branches on the wrap. Threads come from a pool created once; a step too small to
-// share runs on the calling thread alone.
+// What makes it fast: walking one nucleus at a time keeps the points of a slice within
+// a few cache lines of each other. The cells of a block of points are computed in a loop
+// without branches that the compiler vectorises; the wrap at the field's edge is taken
+// only by the chunks of points that may leave the field, found from exact bounds (the
+// rounding of each operation is monotonic). The occupancy test reads a bit map of the
+// field (512 KB at 2000 x 2000) kept in step with the grid, and the merge finds cells hit
+// twice with two more bit maps, comparing ranks only for those in a small hash table.
+// Sines, cosines, colours and cell-to-pixel tables are made once per run, the offsets of
+// the front once per step; nothing in the loop over points calls libm or divides.
+// Threads come from a pool created once; a step too small to share runs on the calling
+// thread alone.
 
 #include <cstdint>
 #include <vector>
@@ -44,6 +48,11 @@ struct FastHit {
   std::uint32_t cell;  // x << shift | y
   std::uint32_t rank;
 };
+// The extremes of the front's offsets over a chunk of AngleChunk angles.
+inline constexpr int AngleChunk = 64;
+struct FrontReach {
+  double dxMin, dxMax, dyMin, dyMax;
+};
 struct FastHits {
   std::vector<FastHit> buffer;  // grows in the first steps of a run, then stays
   std::size_t count = 0;
@@ -51,7 +60,10 @@ struct FastHits {
 
 class FastGrowth {
  public:
-  explicit FastGrowth(int threads = MachineThreads());
+  // A step is shared only when each thread gets at least pointsPerSlice points: below
+  // that, waking another thread costs more than it saves. Tests lower it to slice always.
+  static constexpr std::int64_t DefaultPointsPerSlice = 256 * 1024;
+  explicit FastGrowth(int threads = MachineThreads(), std::int64_t pointsPerSlice = DefaultPointsPerSlice);
 
   int Threads() const { return pool_.Threads(); }
 
@@ -68,21 +80,24 @@ class FastGrowth {
 
   void Prepare(const Field& field, const RunKey& key, int step, std::int32_t count);
   void PreparePixels(const Field& field, int size);
-  void SampleSpherulites(const Field& field, int slice, int slices, double r);
+  void SampleSpherulites(const Field& field, int slice, int slices);
   void SampleCylindrites(const Field& field, int slice, int slices, double r);
   void Claim(Field& field, runs::SlotStore& store, int k);
 
   ThreadPool pool_;
+  std::int64_t pointsPerSlice_;
   RunKey run_;
   int lastStep_ = -1;
   std::int32_t lastCount_ = -1;
   int shift_ = 0;  // bits of a coordinate in a cell number
   double pixelScale_ = 0.0;
 
-  std::vector<std::uint64_t> occupied_;  // one bit per cell number
-  std::vector<std::uint32_t> best_;      // smallest rank reaching a cell this step, or none
-  std::vector<FastHits> hits_;          // per slice
-  std::vector<std::uint32_t> reached_;   // the cells of this step's hits, once each
+  // Bit maps by cell number: cells taken, cells hit this step, cells hit more than once.
+  // They stay in a core's cache where an array by cell would not.
+  std::vector<std::uint64_t> occupied_, reached_, shared_;
+  std::vector<FastHit> best_;  // smallest rank on a cell hit more than once, hashed by cell
+  std::vector<std::uint32_t> usedSlots_;
+  std::vector<FastHits> hits_;  // per slice
   std::vector<std::uint32_t> winning_;
   std::vector<std::uint32_t> pixelRank_;  // largest winning rank + 1 per pixel, this step
   std::vector<int> paintedPixels_;
@@ -93,6 +108,7 @@ class FastGrowth {
   std::vector<toolkit::Rgb> colours_;  // per angle, or per nucleus (index j - 1)
   // Per step, spherulites: the front's offsets per angle.
   std::vector<double> dx_, dy_;
+  std::vector<FrontReach> reach_;  // reserved per run, so a step does not allocate
 };
 
 }  // namespace polycryst::sim

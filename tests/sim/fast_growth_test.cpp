@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "sim/colours.hpp"
 #include "sim/growth.hpp"
 #include "support/core_fixture.hpp"
@@ -20,17 +22,24 @@ struct Case {
   Plate plate;
 };
 
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << (c.mode == SlotMode::Spherulite ? "spherulites" : "cylindrites") << " N " << c.nuclei << " h " << c.height
+      << " scale " << c.scale << " plate " << (c.plate == Plate::On ? "on" : "off");
+}
+
+// Every step cut into one slice per thread, however few its points.
+constexpr std::int64_t AlwaysSlice = 1;
+
 // The fast step against the plain one, step by step: counts, series, grid and picture.
 void ExpectSameRun(const Case& c, int threads) {
-  SCOPED_TRACE(::testing::Message() << "mode " << static_cast<int>(c.mode) << " N " << c.nuclei << " scale "
-                                    << c.scale << " threads " << threads);
+  SCOPED_TRACE(::testing::Message() << ::testing::PrintToString(c) << ", threads " << threads);
   Core reference(c.scale);
   Core fast(c.scale);
   ASSERT_TRUE(reference.Start(c.nuclei, c.mode, c.height).accepted());
   ASSERT_TRUE(fast.Start(c.nuclei, c.mode, c.height).accepted());
   BlankFieldImage(reference.field.FieldBitmap, c.plate);
   BlankFieldImage(fast.field.FieldBitmap, c.plate);
-  FastGrowth growth(threads);
+  FastGrowth growth(threads, AlwaysSlice);
   while (true) {
     const bool a = GrowthStep(reference.field, reference.store, 1, c.plate);
     const bool b = growth.Step(fast.field, fast.store, 1, c.plate);
@@ -61,9 +70,11 @@ INSTANTIATE_TEST_SUITE_P(Modes, FastGrowthRuns,
                          ::testing::Values(Case{SlotMode::Spherulite, "25", "0", 1, Plate::Off},  // fills mid-step
                                            Case{SlotMode::Spherulite, "7", "0", 1, Plate::On},
                                            Case{SlotMode::Spherulite, "40", "0", 2, Plate::On},
+                                           Case{SlotMode::Spherulite, "120", "0", 3, Plate::Off},
                                            Case{SlotMode::Spherulite, "300", "0", 4, Plate::Off},
                                            Case{SlotMode::Cylindrite, "25", "25", 1, Plate::On},  // the step limit
                                            Case{SlotMode::Cylindrite, "60", "8", 2, Plate::Off},
+                                           Case{SlotMode::Cylindrite, "90", "180", 3, Plate::On},  // longest needle
                                            Case{SlotMode::Cylindrite, "500", "30", 4, Plate::On}),
                          [](const ::testing::TestParamInfo<Case>& param) {
                            return std::string(param.param.mode == SlotMode::Spherulite ? "Spherulites" : "Cylindrites") +
@@ -72,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, FastGrowthRuns,
 
 TEST(FastGrowth, FillsInTheMiddleOfAStepLikeThePlainStep) {
   // Almost full: the first claims of the step take the last cells.
-  for (int threads : {1, 2, 3}) {
+  for (int threads : {1, 2, 3, 8}) {
     Core reference(1);
     Core fast(1);
     for (Core* core : {&reference, &fast}) {
@@ -85,7 +96,7 @@ TEST(FastGrowth, FillsInTheMiddleOfAStepLikeThePlainStep) {
       core->store.CrystalCount = core->store.SlotCells[1] - 7;
       BlankFieldImage(core->field.FieldBitmap, Plate::On);
     }
-    FastGrowth growth(threads);
+    FastGrowth growth(threads, AlwaysSlice);
     for (int t = 0; t < 3; ++t) {
       ASSERT_EQ(GrowthStep(reference.field, reference.store, 1, Plate::On),
                 growth.Step(fast.field, fast.store, 1, Plate::On));
