@@ -30,12 +30,14 @@ Batch::Batch() : store_(std::make_unique<runs::SlotStore>()) {
 bool Batch::Run(const BatchOptions& options, std::string& error) {
   runs::SlotStore& s = *store_;
   s.FitUpperLimit = options.fitLimit;
+  const int threads = options.threads > 0 ? options.threads : sim::MachineThreads();
+  if (!growth_ || growth_->Threads() != threads) growth_ = std::make_unique<sim::FastGrowth>(threads);
   for (const RunSpec& run : options.runs) {
     field_.FieldScale = run.fieldScale;
     const std::string nuclei = std::to_string(run.nuclei);
     const std::string height = std::to_string(run.height);
     const int k = s.CurrentSlot;
-    const sim::StartOutcome outcome = runs::RunToEnd(s, field_, generator_, {nuclei, height, run.mode}, run.plate);
+    const sim::StartOutcome outcome = runs::RunToEnd(s, field_, generator_, {nuclei, height, run.mode}, run.plate, *growth_);
     if (!outcome.accepted()) {
       error = outcome.kind == sim::StartOutcome::Kind::Refused ? std::string("no free slot for another run")
                                                                : std::string(outcome.caption) + ": " +

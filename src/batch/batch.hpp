@@ -14,6 +14,7 @@
 #include "analysis/summary.hpp"
 #include "batch/options.hpp"
 #include "runs/slots.hpp"
+#include "sim/fast_growth.hpp"
 #include "sim/field.hpp"
 #include "sim/generator.hpp"
 #include "toolkit/picture.hpp"
@@ -40,6 +41,7 @@ class Batch {
   sim::Field field_;
   sim::Generator generator_;
   std::array<toolkit::Picture, runs::SlotEntries> pictures_;
+  std::unique_ptr<sim::FastGrowth> growth_;  // made by Run with the options' threads
 };
 
 // Parses, runs and writes; returns the exit status (0, 1 on an output error, 2 on a bad

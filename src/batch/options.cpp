@@ -21,6 +21,8 @@ constexpr std::string_view Usage =
     "  --series FILE          every slot's steps 0..SlotSteps as CSV with the header\n"
     "                         slot,step,time,x,rate,rate_smooth (doubles with 17 significant digits)\n"
     "  --image PREFIX         the field picture after each run, as PREFIX-slotK.png (500 x 500 RGB)\n"
+    "  --threads N            threads of the growth step, 1 to 256 (default: the machine's cores);\n"
+    "                         the results are the same for every N\n"
     "  --help                 this text\n"
     "\n"
     "Without a RUN the batch is one spherulite:25 run.\n"
@@ -92,7 +94,7 @@ ParseResult ParseArguments(std::span<const std::string_view> args) {
         value = arg.substr(eq + 1);
       }
       const bool known = name == "--field" || name == "--plate" || name == "--fit-limit" || name == "--series" ||
-                         name == "--image";
+                         name == "--image" || name == "--threads";
       if (!known) return fail("unknown option " + Quote(arg) + "; see --help");
       if (!value) {
         if (i + 1 >= args.size()) return fail(std::string(name) + " needs a value; see --help");
@@ -118,6 +120,12 @@ ParseResult ParseArguments(std::span<const std::string_view> args) {
           return fail("--fit-limit " + Quote(*value) + ": the fit limit must be a number from 0.9 to 0.99999");
         }
         options.fitLimit = *limit;
+      } else if (name == "--threads") {
+        const auto threads = toolkit::ParseInteger(*value);
+        if (!threads || *threads < 1 || *threads > MaxThreads) {
+          return fail("--threads " + Quote(*value) + ": the number of threads must be 1 to 256");
+        }
+        options.threads = *threads;
       } else if (value->empty()) {
         return fail(std::string(name) + " needs a non-empty value");
       } else if (name == "--series") {

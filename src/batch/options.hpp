@@ -21,11 +21,14 @@ struct RunSpec {
   friend bool operator==(const RunSpec&, const RunSpec&) = default;
 };
 
+inline constexpr int MaxThreads = 256;
+
 struct BatchOptions {
   std::vector<RunSpec> runs;  // the default batch, one spherulite:25 run, when none is given
   double fitLimit = runs::DefaultFitUpperLimit;
   std::optional<std::string> seriesPath;
   std::optional<std::string> imagePrefix;
+  int threads = 0;  // of the growth step; 0: the machine's cores
   bool help = false;
 };
 

@@ -2,7 +2,6 @@
 
 #include "runs/smoothing.hpp"
 #include "sim/colours.hpp"
-#include "sim/growth.hpp"
 
 namespace polycryst::runs {
 
@@ -22,13 +21,13 @@ int FinishRunRecord(SlotStore& store) {
 }
 
 sim::StartOutcome RunToEnd(SlotStore& store, sim::Field& field, sim::Generator& generator,
-                           const sim::StartConditions& conditions, sim::Plate plate) {
+                           const sim::StartConditions& conditions, sim::Plate plate, sim::FastGrowth& growth) {
   const sim::StartOutcome outcome = sim::StartRun(store, field, generator, conditions);
   if (!outcome.accepted()) return outcome;
   sim::BlankFieldImage(field.FieldBitmap, plate);
   store.StatusText = StatusWord::Started;
   const int k = store.CurrentSlot;
-  while (sim::GrowthStep(field, store, k, plate) && !RunAtEnd(store)) {
+  while (growth.Step(field, store, k, plate) && !RunAtEnd(store)) {
   }
   store.SlotShown[k] = 1;
   FinishRunRecord(store);

@@ -3,6 +3,7 @@
 // a tick and the end of a run do to the field and the slot store, without controls.
 
 #include "runs/slots.hpp"
+#include "sim/fast_growth.hpp"
 #include "sim/field.hpp"
 #include "sim/generator.hpp"
 #include "sim/start.hpp"
@@ -18,8 +19,9 @@ int FinishRunRecord(SlotStore& store);
 
 // One whole run as a student gets it by pressing Start and waiting: StartRun in the
 // current slot, the picture blanked, ticks until the end test holds, then the end of
-// the run with its curves marked as shown and the next free slot made current.
+// the run with its curves marked as shown and the next free slot made current. The
+// steps are growth's, with the results of GrowthStep.
 sim::StartOutcome RunToEnd(SlotStore& store, sim::Field& field, sim::Generator& generator,
-                           const sim::StartConditions& conditions, sim::Plate plate);
+                           const sim::StartConditions& conditions, sim::Plate plate, sim::FastGrowth& growth);
 
 }  // namespace polycryst::runs

@@ -42,7 +42,9 @@ int ShiftFor(int size) {
 }  // namespace
 
 FastGrowth::FastGrowth(int threads, std::int64_t pointsPerSlice)
-    : pool_(threads), pointsPerSlice_(std::max<std::int64_t>(1, pointsPerSlice)), hits_(static_cast<std::size_t>(pool_.Threads())) {}
+    : pool_(threads),
+      pointsPerSlice_(std::max<std::int64_t>(1, pointsPerSlice)),
+      hits_(static_cast<std::size_t>(pool_.Threads())) {}
 
 void FastGrowth::PreparePixels(const Field& field, int size) {
   pixelScale_ = field.PixelScale;
@@ -146,8 +148,8 @@ inline FastHit* KeepFresh(FastHit* out, Side& side, int n, std::uint32_t first, 
 #define POLYCRYST_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
 
 template <bool Wraps>
-POLYCRYST_VECTOR_CLONES void CircleCells(std::uint32_t* a, std::uint32_t* b, double x, double y, const double* dx, const double* dy, int q0,
-                 int q1, int size, int shift) {
+POLYCRYST_VECTOR_CLONES void CircleCells(std::uint32_t* a, std::uint32_t* b, double x, double y, const double* dx,
+                                         const double* dy, int q0, int q1, int size, int shift) {
   for (int q = q0; q < q1; ++q) {
     a[q] = CellOf<Wraps>(x + dx[q], size) << shift | CellOf<Wraps>(y + dy[q], size);
     b[q] = CellOf<Wraps>(x - dx[q], size) << shift | CellOf<Wraps>(y - dy[q], size);

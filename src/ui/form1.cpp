@@ -36,7 +36,10 @@ std::string JoinLines(std::span<const std::string_view> lines) {
 }  // namespace
 
 TForm1::TForm1(toolkit::Host& host)
-    : host_(host), store_(std::make_unique<runs::SlotStore>()), field_(std::make_unique<sim::Field>()) {
+    : host_(host),
+      store_(std::make_unique<runs::SlotStore>()),
+      field_(std::make_unique<sim::Field>()),
+      growth_(std::make_unique<sim::FastGrowth>()) {
   BuildControls();
   FormCreate();
 }
@@ -226,7 +229,7 @@ void TForm1::Button1Click() {
 void TForm1::Timer1Timer() {
   runs::SlotStore& s = *store_;
   const int k = s.CurrentSlot;
-  if (sim::GrowthStep(*field_, s, k, PlateSetting())) {
+  if (growth_->Step(*field_, s, k, PlateSetting())) {
     ShowFieldImage();
     ShowStatus();
     DrawProgressSegment(k, s.StepIndex);

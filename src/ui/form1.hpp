@@ -8,6 +8,7 @@
 #include <string>
 
 #include "runs/slots.hpp"
+#include "sim/fast_growth.hpp"
 #include "sim/field.hpp"
 #include "sim/generator.hpp"
 #include "toolkit/form.hpp"
@@ -114,6 +115,7 @@ class TForm1 {
   std::unique_ptr<runs::SlotStore> store_;
   std::unique_ptr<sim::Field> field_;
   sim::Generator generator_;
+  std::unique_ptr<sim::FastGrowth> growth_;  // the ticks' growth step, on the machine's cores
   bool activated_ = false;
 
   // The controls the handlers use, looked up once.

@@ -66,6 +66,7 @@ void ExpectSeriesMatch(const std::string& actual, const std::string& expected) {
 
 class Golden : public ::testing::TestWithParam<const char*> {
  protected:
+  void ExpectReferenceResults(int threads) const;
   fs::path Dir() const { return GoldenRoot / GetParam(); }
   std::vector<int> Slots() const {
     std::vector<int> slots;
@@ -76,15 +77,23 @@ class Golden : public ::testing::TestWithParam<const char*> {
   }
 };
 
-TEST_P(Golden, CoreGivesTheReferenceResults) {
+TEST_P(Golden, CoreGivesTheReferenceResultsOnAnyNumberOfThreads) {
+  for (int threads : {1, 2, 3}) {
+    SCOPED_TRACE(::testing::Message() << threads << " threads");
+    ExpectReferenceResults(threads);
+  }
+}
+
+// The core's table, series and pictures against the reference.
+void Golden::ExpectReferenceResults(int threads) const {
   std::vector<std::string> words = GoldenArguments(Dir());
   std::vector<std::string_view> args(words.begin(), words.end());
-  const ParseResult parsed = ParseArguments(args);
+  ParseResult parsed = ParseArguments(args);
   ASSERT_TRUE(parsed.options) << parsed.error;
+  parsed.options->threads = threads;
   auto batch = std::make_unique<Batch>();
   std::string error;
   ASSERT_TRUE(batch->Run(*parsed.options, error)) << error;
-
   std::ostringstream table;
   batch->WriteTable(table);
   EXPECT_EQ(table.str(), ReadFile(Dir() / "summary.tsv"));

@@ -9,7 +9,7 @@ ParseResult Parse(std::vector<std::string_view> args) { return ParseArguments(ar
 
 TEST(ParseArguments, OptionsApplyToTheRunsAfterThem) {
   const ParseResult r = Parse({"spherulite:25", "--field", "2000", "--plate=on", "cylindrite:50:10", "--field", "500",
-                               "spherulite:7", "--fit-limit", "0,95", "--series", "s.csv", "--image", "pic"});
+                               "spherulite:7", "--fit-limit", "0,95", "--series", "s.csv", "--image", "pic", "--threads=3"});
   ASSERT_TRUE(r.options) << r.error;
   const BatchOptions& o = *r.options;
   using runs::SlotMode;
@@ -21,6 +21,7 @@ TEST(ParseArguments, OptionsApplyToTheRunsAfterThem) {
   EXPECT_EQ(o.fitLimit, 0.95);
   EXPECT_EQ(o.seriesPath, "s.csv");
   EXPECT_EQ(o.imagePrefix, "pic");
+  EXPECT_EQ(o.threads, 3);
 }
 
 TEST(ParseArguments, WithoutARunTheDefaultBatch) {
@@ -29,12 +30,14 @@ TEST(ParseArguments, WithoutARunTheDefaultBatch) {
   ASSERT_EQ(r.options->runs.size(), 1u);
   EXPECT_EQ(r.options->runs[0], (RunSpec{runs::SlotMode::Spherulite, 25, 0, 1, sim::Plate::Off}));
   EXPECT_EQ(r.options->fitLimit, 0.99);
+  EXPECT_EQ(r.options->threads, 0);  // the machine's cores
 }
 
 TEST(ParseArguments, BoundsAreAccepted) {
   for (auto args : std::vector<std::vector<std::string_view>>{
            {"spherulite:1"}, {"spherulite:2500"}, {"cylindrite:1:1"}, {"cylindrite:2500:180"},
            {"--fit-limit", "0.9"}, {"--fit-limit", "0.99999"}, {"--help"},
+           {"--threads", "1"}, {"--threads", "256"},
            std::vector<std::string_view>(8, "spherulite:3")}) {
     EXPECT_TRUE(Parse(args).options) << args[0];
   }
@@ -70,6 +73,11 @@ TEST(ParseArguments, BadArgumentsNameThemselves) {
       {{"--fit-limit", "abc"}, "abc"},
       {{"--series", ""}, "--series"},
       {{"--threads-please"}, "--threads-please"},
+      {{"--threads", "0"}, "--threads"},
+      {{"--threads", "257"}, "257"},
+      {{"--threads", "-2"}, "-2"},
+      {{"--threads", "two"}, "two"},
+      {{"--threads"}, "--threads"},
       {{std::vector<std::string_view>(9, "spherulite:3")}, "at most 8"},
   };
   for (const Case& c : cases) {

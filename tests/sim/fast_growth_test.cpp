@@ -77,7 +77,8 @@ INSTANTIATE_TEST_SUITE_P(Modes, FastGrowthRuns,
                                            Case{SlotMode::Cylindrite, "90", "180", 3, Plate::On},  // longest needle
                                            Case{SlotMode::Cylindrite, "500", "30", 4, Plate::On}),
                          [](const ::testing::TestParamInfo<Case>& param) {
-                           return std::string(param.param.mode == SlotMode::Spherulite ? "Spherulites" : "Cylindrites") +
+                           return std::string(param.param.mode == SlotMode::Spherulite ? "Spherulites"
+                                                                                       : "Cylindrites") +
                                   "N" + param.param.nuclei + "Scale" + std::to_string(param.param.scale);
                          });
 
