@@ -81,13 +81,33 @@ void GrowthSteps(benchmark::State& state, Workload w) {
 }
 
 BENCHMARK_CAPTURE(GrowthSteps, spherulite_N25_1000, Workload{runs::SlotMode::Spherulite, 25, 0, 2, 2000})
-    ->ArgName("threads")->DenseRange(0, 2)->Arg(4)->Arg(8)->UseManualTime()->Unit(benchmark::kMillisecond);
+    ->ArgName("threads")
+    ->DenseRange(0, 2)
+    ->Arg(4)
+    ->Arg(8)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(GrowthSteps, spherulite_N2500_2000, Workload{runs::SlotMode::Spherulite, 2500, 0, 4, 40})
-    ->ArgName("threads")->DenseRange(0, 2)->Arg(4)->Arg(8)->UseManualTime()->Unit(benchmark::kMillisecond);
+    ->ArgName("threads")
+    ->DenseRange(0, 2)
+    ->Arg(4)
+    ->Arg(8)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(GrowthSteps, spherulite_N1_2000, Workload{runs::SlotMode::Spherulite, 1, 0, 4, 2000})
-    ->ArgName("threads")->DenseRange(0, 2)->Arg(4)->Arg(8)->UseManualTime()->Unit(benchmark::kMillisecond);
+    ->ArgName("threads")
+    ->DenseRange(0, 2)
+    ->Arg(4)
+    ->Arg(8)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(GrowthSteps, cylindrite_N2500_h180_2000, Workload{runs::SlotMode::Cylindrite, 2500, 180, 4, 40})
-    ->ArgName("threads")->DenseRange(0, 2)->Arg(4)->Arg(8)->UseManualTime()->Unit(benchmark::kMillisecond);
+    ->ArgName("threads")
+    ->DenseRange(0, 2)
+    ->Arg(4)
+    ->Arg(8)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -19,8 +19,8 @@
 
 namespace polycryst::ui {
 
-using toolkit::Kind;
 using toolkit::FormatPicture;
+using toolkit::Kind;
 
 namespace {
 
@@ -517,7 +517,8 @@ void TForm1::FillSummary() {
   }
   for (int k = 1; k <= runs::SlotCount; ++k) {
     const analysis::SummaryRow row = analysis::SummaryRowText(s, k);
-    for (int c = 0; c < analysis::SummaryColumns; ++c) form_.SetCell(*StringGrid1, c, k, row[static_cast<std::size_t>(c)]);
+    for (int c = 0; c < analysis::SummaryColumns; ++c)
+      form_.SetCell(*StringGrid1, c, k, row[static_cast<std::size_t>(c)]);
   }
 }
 

@@ -2,7 +2,6 @@
 // core in this process and once as a process of its own.
 
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 #include <unistd.h>
 

@@ -8,8 +8,9 @@ namespace {
 ParseResult Parse(std::vector<std::string_view> args) { return ParseArguments(args); }
 
 TEST(ParseArguments, OptionsApplyToTheRunsAfterThem) {
-  const ParseResult r = Parse({"spherulite:25", "--field", "2000", "--plate=on", "cylindrite:50:10", "--field", "500",
-                               "spherulite:7", "--fit-limit", "0,95", "--series", "s.csv", "--image", "pic", "--threads=3"});
+  const ParseResult r =
+      Parse({"spherulite:25", "--field", "2000", "--plate=on", "cylindrite:50:10", "--field", "500", "spherulite:7",
+             "--fit-limit", "0,95", "--series", "s.csv", "--image", "pic", "--threads=3"});
   ASSERT_TRUE(r.options) << r.error;
   const BatchOptions& o = *r.options;
   using runs::SlotMode;
@@ -34,11 +35,16 @@ TEST(ParseArguments, WithoutARunTheDefaultBatch) {
 }
 
 TEST(ParseArguments, BoundsAreAccepted) {
-  for (auto args : std::vector<std::vector<std::string_view>>{
-           {"spherulite:1"}, {"spherulite:2500"}, {"cylindrite:1:1"}, {"cylindrite:2500:180"},
-           {"--fit-limit", "0.9"}, {"--fit-limit", "0.99999"}, {"--help"},
-           {"--threads", "1"}, {"--threads", "256"},
-           std::vector<std::string_view>(8, "spherulite:3")}) {
+  for (auto args : std::vector<std::vector<std::string_view>>{{"spherulite:1"},
+                                                              {"spherulite:2500"},
+                                                              {"cylindrite:1:1"},
+                                                              {"cylindrite:2500:180"},
+                                                              {"--fit-limit", "0.9"},
+                                                              {"--fit-limit", "0.99999"},
+                                                              {"--help"},
+                                                              {"--threads", "1"},
+                                                              {"--threads", "256"},
+                                                              std::vector<std::string_view>(8, "spherulite:3")}) {
     EXPECT_TRUE(Parse(args).options) << args[0];
   }
 }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "toolkit/form.hpp"
 
@@ -57,6 +58,8 @@ class QtWindow final : public Host, public Observer {
   bool FilterEvent(QObject* watched, QEvent* event);
   Control* FocusedControl() const;
   void ScheduleFirstActivation();
+  void RequestFrame(const Control& control);
+  void PaintFrame();
 
   Form& form_;
   std::unique_ptr<QWidget> top_;
@@ -67,6 +70,10 @@ class QtWindow final : public Host, public Observer {
   std::unordered_map<const QWidget*, Control*> controls_;
   std::unordered_map<const Control*, QTimer*> timers_;
   std::function<void()> firstActivation_;
+  // Pictures and paint boxes are repainted at most once a frame: a run's timer changes
+  // them every millisecond, far faster than a screen shows.
+  QTimer* frame_ = nullptr;  // owned by hook_
+  std::vector<const Control*> framePending_;
   bool shown_ = false;          // the first show or activation has come
   bool activationRan_ = false;
 };
