@@ -267,9 +267,15 @@ void TForm1::Button7Click() { FinishRun(); }
 
 void TForm1::FinishRun() {
   runs::SlotStore& s = *store_;
-  s.LastSlot = s.CurrentSlot;
-  ShowSlot(s.CurrentSlot);
-  runs::SmoothRun(s, s.CurrentSlot);
+  if (s.StepIndex == 0) {
+    // Halted before its first step and quit: nothing was recorded. Keeping the nuclei
+    // would make Start refuse the slot while both clear buttons find nothing to clear.
+    runs::ClearSlot(s, s.CurrentSlot);
+  } else {
+    s.LastSlot = s.CurrentSlot;
+    ShowSlot(s.CurrentSlot);
+    runs::SmoothRun(s, s.CurrentSlot);
+  }
   s.StatusText = runs::StatusWord::Finished;
   ShowStatus();
   form_.SetEnabled(*Button1, true);

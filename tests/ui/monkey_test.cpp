@@ -21,8 +21,8 @@ using toolkit::Kind;
 
 struct Action {
   enum Type { Click, Enter, Type, ClearOne, Ticks, Page, Paint, FieldDetour } type = Click;
-  int pick = 0;      // Click: which control; Enter: which focus; Ticks: how many; Page: which
-  std::string text;  // Type: the text; ClearOne: the answer
+  int pick = 0;         // Click: which control; Enter: which focus; Ticks: how many; Page: which
+  std::string text;     // Type: the text; ClearOne: the answer
   bool cancel = false;  // ClearOne: Cancel instead of the answer
 };
 
@@ -33,8 +33,8 @@ constexpr std::string_view Edits[] = {"Edit1", "Edit2", "Edit3"};
 std::vector<Control*> Clickable(Window& w) {
   std::vector<Control*> out;
   for (const auto& c : w.controls.Controls()) {
-    const bool kind = c->kind == Kind::Button || c->kind == Kind::BitButton || c->kind == Kind::Radio ||
-                      c->kind == Kind::CheckBox;
+    const bool kind =
+        c->kind == Kind::Button || c->kind == Kind::BitButton || c->kind == Kind::Radio || c->kind == Kind::CheckBox;
     // The two large fields are visited only by a detour: their runs take too long here.
     if (kind && c->name != "BitBtn1" && c->name != "RadioButton14" && c->name != "RadioButton15") {
       out.push_back(c.get());
@@ -61,14 +61,22 @@ Control* Target(Window& w, const Action& a) {
 
 std::string Describe(Window& w, const Action& a) {
   switch (a.type) {
-    case Action::Click: return "click " + Target(w, a)->name;
-    case Action::Enter: return "Enter, focus on " + (Target(w, a) == nullptr ? std::string("the window") : Target(w, a)->name);
-    case Action::Type: return "type " + std::string(Edits[a.pick % 3]) + " \"" + a.text + "\"";
-    case Action::ClearOne: return a.cancel ? "Clear one, Cancel" : "Clear one \"" + a.text + "\"";
-    case Action::Ticks: return std::to_string(a.pick) + " ticks";
-    case Action::Page: return "page " + std::to_string(a.pick);
-    case Action::Paint: return "paint";
-    case Action::FieldDetour: return a.pick == 0 ? "field 1000 and back" : "field 2000 and back";
+    case Action::Click:
+      return "click " + Target(w, a)->name;
+    case Action::Enter:
+      return "Enter, focus on " + (Target(w, a) == nullptr ? std::string("the window") : Target(w, a)->name);
+    case Action::Type:
+      return "type " + std::string(Edits[a.pick % 3]) + " \"" + a.text + "\"";
+    case Action::ClearOne:
+      return a.cancel ? "Clear one, Cancel" : "Clear one \"" + a.text + "\"";
+    case Action::Ticks:
+      return std::to_string(a.pick) + " ticks";
+    case Action::Page:
+      return "page " + std::to_string(a.pick);
+    case Action::Paint:
+      return "paint";
+    case Action::FieldDetour:
+      return a.pick == 0 ? "field 1000 and back" : "field 2000 and back";
   }
   return "";
 }
@@ -133,9 +141,15 @@ std::vector<Action> MakeActions(std::uint32_t seed, int count) {
 
 void Perform(Window& w, const Action& a) {
   switch (a.type) {
-    case Action::Click: w.controls.Click(*Target(w, a)); break;
-    case Action::Enter: w.controls.KeyDown(toolkit::KeyEnter, Target(w, a)); break;
-    case Action::Type: w.Type(Edits[a.pick % 3], a.text); break;
+    case Action::Click:
+      w.controls.Click(*Target(w, a));
+      break;
+    case Action::Enter:
+      w.controls.KeyDown(toolkit::KeyEnter, Target(w, a));
+      break;
+    case Action::Type:
+      w.Type(Edits[a.pick % 3], a.text);
+      break;
     case Action::ClearOne:
       w.host.answers.clear();
       if (a.cancel) {
@@ -149,7 +163,9 @@ void Perform(Window& w, const Action& a) {
     case Action::Ticks:
       for (int i = 0; i < a.pick && w["Timer1"].enabled; ++i) w.Tick();
       break;
-    case Action::Page: w.controls.SetPageIndex(w["PageControl1"], a.pick); break;
+    case Action::Page:
+      w.controls.SetPageIndex(w["PageControl1"], a.pick);
+      break;
     case Action::Paint:
       w.host.PaintPending(w.controls);
       w.host.paintOrder.clear();
@@ -174,8 +190,8 @@ struct StoredRun {
 
 StoredRun Keep(const runs::SlotStore& s, int k) {
   StoredRun r;
-  r.counts = {s.SlotNuclei[k], s.SlotMode[k], s.SlotHeight[k], s.SlotCells[k], s.SlotMaxSteps[k], s.SlotSteps[k],
-              s.SlotPeakStep[k]};
+  r.counts = {s.SlotNuclei[k],   s.SlotMode[k],  s.SlotHeight[k],  s.SlotCells[k],
+              s.SlotMaxSteps[k], s.SlotSteps[k], s.SlotPeakStep[k]};
   r.values = {s.SlotShape[k], s.SlotPeakRate[k]};
   for (const runs::Series* series : {&s.SlotX, &s.SlotRate, &s.SlotTime, &s.SlotRateSmooth}) {
     const auto& row = (*series)[static_cast<std::size_t>(k)];
@@ -219,11 +235,11 @@ class Checker {
       return "the timer runs with status " + std::string(runs::StatusWordText(s.StatusText));
     }
     if (timer) {
-      static constexpr std::string_view off[] = {
-          "Button1",       "Button5",       "BitBtn2",       "Edit1",         "Edit2",         "RadioButton1",
-          "RadioButton2",  "RadioButton11", "RadioButton12", "RadioButton13", "RadioButton14", "RadioButton15",
-          "RadioButton3",  "RadioButton4",  "RadioButton5",  "RadioButton6",  "RadioButton7",  "RadioButton8",
-          "RadioButton9",  "RadioButton10"};
+      static constexpr std::string_view off[] = {"Button1",       "Button5",       "BitBtn2",       "Edit1",
+                                                 "Edit2",         "RadioButton1",  "RadioButton2",  "RadioButton11",
+                                                 "RadioButton12", "RadioButton13", "RadioButton14", "RadioButton15",
+                                                 "RadioButton3",  "RadioButton4",  "RadioButton5",  "RadioButton6",
+                                                 "RadioButton7",  "RadioButton8",  "RadioButton9",  "RadioButton10"};
       for (std::string_view name : off) {
         if (w[name].enabled) return std::string(name) + " is enabled during a run";
       }
@@ -312,21 +328,18 @@ TEST(Monkey, RandomActionsKeepTheWindowsRules) {
     std::ostringstream listing;
     Window names;
     for (const Action& a : shortest) listing << "  " << Describe(names, a) << '\n';
-    ADD_FAILURE() << "seed " << seed << ": " << failure->why << " after action " << failure->index
-                  << "; shrunk to " << shortest.size() << " actions ("
-                  << (last.has_value() ? last->why : std::string("no longer fails")) << "):\n"
+    ADD_FAILURE() << "seed " << seed << ": " << failure->why << " after action " << failure->index << "; shrunk to "
+                  << shortest.size() << " actions (" << (last.has_value() ? last->why : std::string("no longer fails"))
+                  << "):\n"
                   << listing.str();
   }
 }
 
 // Found by the random sequences. A run halted before its first step and then quit
-// leaves its nuclei in the slot with no steps recorded: the slot's radio is enabled
-// again and it stays current, Start is enabled but refuses it without a word (the slot
-// holds nuclei), and both clear buttons say there is nothing to clear (all radios are
-// enabled). The slot cannot be used until some other slot holds a run and is cleared
-// together with it. Expected: the slot is either free again (Start starts a run there)
-// or held as a stored run (its radio disabled, so that Clear one / Clear all free it).
-TEST(Monkey, DISABLED_HaltBeforeTheFirstStepThenQuitLeavesAnUnusableSlot) {
+// left its nuclei in the slot with no steps recorded: Start refused the slot without a
+// word, and both clear buttons said there was nothing to clear. The slot must be free
+// again, or held as a stored run that the clear buttons free.
+TEST(Monkey, HaltBeforeTheFirstStepThenQuitLeavesAUsableSlot) {
   Window w;
   w.Click("RadioButton13");
   w.Click("Button1");  // Start

@@ -26,6 +26,16 @@ long ResidentKb() {
 }
 
 constexpr long GrowthMarginKb = 2048;
+
+// The heaviest runs, N = 2500 at 2000 x 2000; under the address sanitizer, which makes
+// them many times slower, in the smallest field.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr const char* FieldRadio = "RadioButton13";
+constexpr int FieldScale = 1;
+#else
+constexpr const char* FieldRadio = "RadioButton15";
+constexpr int FieldScale = 4;
+#endif
 constexpr int Cycles = 5;
 
 // What "Clear all" returns to the start-up state. The conditions the next run
@@ -51,7 +61,7 @@ void ExpectClearedLike(const runs::SlotStore& s, const runs::SlotStore& startUp)
 
 TEST(Soak, WindowFillsAndClearsAllSlots) {
   Window w;
-  w.Click("RadioButton13");
+  w.Click(FieldRadio);
   w.Type("Edit1", "2500");
   const runs::SlotStore startUp = w.store();
   long firstKb = -1;
@@ -62,7 +72,9 @@ TEST(Soak, WindowFillsAndClearsAllSlots) {
       w.Click("Button1");
       ASSERT_TRUE(w["Timer1"].enabled);
       w.TickUntilStopped();
-      ASSERT_GT(w.store().SlotSteps[k], 0);
+      ASSERT_GT(w.store().SlotSteps[k], 0)
+          << "slot " << k << " cells " << w.store().SlotCells[k] << " limit " << w.store().SlotMaxSteps[k] << " count "
+          << w.store().CrystalCount << " step " << w.store().StepIndex;
     }
     w.controls.SetPageIndex(w["PageControl1"], 1);
     EXPECT_EQ(w.host.PaintPending(w.controls), 3);
@@ -83,12 +95,13 @@ TEST(Soak, WindowFillsAndClearsAllSlots) {
   }
 }
 
-// Disabled: the first cycle reads a resident size taken before the pages of the freed batch
-// were counted (5 MB, then 25 MB steady from the second cycle on), so the figure it holds
-// the later cycles to is not a steady state. To be measured from the second cycle on.
-TEST(Soak, DISABLED_BatchToolRunsEightSlotsAgainAndAgain) {
+// The first cycle's resident size is taken before the pages of the freed batch count
+// (about 5 MB, then a steady 25 MB from the second cycle on), so the later cycles are
+// held to the second.
+TEST(Soak, BatchToolRunsEightSlotsAgainAndAgain) {
   batch::BatchOptions options;
-  options.runs.assign(runs::SlotCount, batch::RunSpec{runs::SlotMode::Spherulite, 2500, 0, 1, sim::Plate::Off});
+  options.runs.assign(runs::SlotCount,
+                      batch::RunSpec{runs::SlotMode::Spherulite, 2500, 0, FieldScale, sim::Plate::Off});
   long firstKb = -1;
   std::unique_ptr<runs::SlotStore> first;
   for (int cycle = 1; cycle <= Cycles; ++cycle) {
@@ -107,8 +120,10 @@ TEST(Soak, DISABLED_BatchToolRunsEightSlotsAgainAndAgain) {
     b.reset();
     const long kb = ResidentKb();
     ASSERT_GT(kb, 0);
-    if (cycle == 1) firstKb = kb;
-    EXPECT_LE(kb, firstKb + GrowthMarginKb) << "resident " << kb << " kB, first cycle " << firstKb << " kB";
+    if (cycle == 2) firstKb = kb;
+    if (cycle > 2) {
+      EXPECT_LE(kb, firstKb + GrowthMarginKb) << "resident " << kb << " kB, second cycle " << firstKb << " kB";
+    }
   }
 }
 
