@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QImage>
 #include <QWidget>
-
 #include <memory>
 
 #include "batch/batch.hpp"
