@@ -9,6 +9,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "runs/run.hpp"
 #include "runs/slots.hpp"
@@ -80,34 +81,24 @@ void GrowthSteps(benchmark::State& state, Workload w) {
   state.counters["ms_per_step"] = steps > 0 ? 1000.0 * seconds / static_cast<double>(steps) : 0.0;
 }
 
-BENCHMARK_CAPTURE(GrowthSteps, spherulite_N25_1000, Workload{runs::SlotMode::Spherulite, 25, 0, 2, 2000})
-    ->ArgName("threads")
-    ->DenseRange(0, 2)
-    ->Arg(4)
-    ->Arg(8)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(GrowthSteps, spherulite_N2500_2000, Workload{runs::SlotMode::Spherulite, 2500, 0, 4, 40})
-    ->ArgName("threads")
-    ->DenseRange(0, 2)
-    ->Arg(4)
-    ->Arg(8)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(GrowthSteps, spherulite_N1_2000, Workload{runs::SlotMode::Spherulite, 1, 0, 4, 2000})
-    ->ArgName("threads")
-    ->DenseRange(0, 2)
-    ->Arg(4)
-    ->Arg(8)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(GrowthSteps, cylindrite_N2500_h180_2000, Workload{runs::SlotMode::Cylindrite, 2500, 180, 4, 40})
-    ->ArgName("threads")
-    ->DenseRange(0, 2)
-    ->Arg(4)
-    ->Arg(8)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+// The four workloads, each with the plain step and the fast one on 1, 2, 4 and 8 threads.
+const int registered = [] {
+  const std::pair<const char*, Workload> workloads[] = {
+      {"GrowthSteps/spherulite_N25_1000", {runs::SlotMode::Spherulite, 25, 0, 2, 2000}},
+      {"GrowthSteps/spherulite_N2500_2000", {runs::SlotMode::Spherulite, 2500, 0, 4, 40}},
+      {"GrowthSteps/spherulite_N1_2000", {runs::SlotMode::Spherulite, 1, 0, 4, 2000}},
+      {"GrowthSteps/cylindrite_N2500_h180_2000", {runs::SlotMode::Cylindrite, 2500, 180, 4, 40}}};
+  for (const auto& [name, w] : workloads) {
+    benchmark::RegisterBenchmark(name, GrowthSteps, w)
+        ->ArgName("threads")
+        ->DenseRange(0, 2)
+        ->Arg(4)
+        ->Arg(8)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+  }
+  return 0;
+}();
 
 }  // namespace
 

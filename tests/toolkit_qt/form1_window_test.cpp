@@ -9,24 +9,12 @@
 #include <memory>
 
 #include "batch/batch.hpp"
-#include "toolkit/late_host.hpp"
-#include "toolkit/qt/qt_window.hpp"
-#include "ui/form1.hpp"
+#include "real_window.hpp"
 
 namespace polycryst {
 namespace {
 
-struct RealWindow {
-  toolkit::LateHost host;
-  ui::TForm1 form{host};
-  toolkit::qt::QtWindow window{form.Form()};
-
-  RealWindow() {
-    host.Attach(&window);
-    window.SetFirstActivation([this] { form.FForm1(); });
-    window.Show();
-    for (int i = 0; i < 200 && !form.Activated(); ++i) QApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
+struct RealWindow : testing::RealWindow {
   void RunToEnd() {
     form.Form().Click(form.Control("Button1"));
     while (form.Control("Timer1").enabled) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);

@@ -22,10 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "real_window.hpp"
 #include "support/window_rules.hpp"
-#include "toolkit/late_host.hpp"
-#include "toolkit/qt/qt_window.hpp"
-#include "ui/form1.hpp"
 
 namespace polycryst {
 namespace {
@@ -78,18 +76,7 @@ class DialogAnswers {
   std::vector<std::string> log_;
 };
 
-struct RealWindow {
-  toolkit::LateHost host;
-  ui::TForm1 form{host};
-  toolkit::qt::QtWindow window{form.Form()};
-
-  RealWindow() {
-    host.Attach(&window);
-    window.SetFirstActivation([this] { form.FForm1(); });
-    window.Show();
-    for (int i = 0; i < 200 && !form.Activated(); ++i) QApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
-
+struct RealWindow : testing::RealWindow {
   // The enabled, visible buttons a user could click. Never Exit, which closes the window,
   // nor the two large fields, whose runs would take most of the test's time.
   std::vector<std::pair<const Control*, QAbstractButton*>> Buttons() {
