@@ -17,14 +17,14 @@ ThreadPool::~ThreadPool() {
   for (std::thread& t : workers_) t.join();
 }
 
-void ThreadPool::Run(int tasks, const std::function<void(int)>& task) {
+void ThreadPool::RunTask(int tasks, Task task) {
   if (tasks <= 1 || workers_.empty()) {
     task(0);
     return;
   }
   {
     std::lock_guard lock(mutex_);
-    task_ = &task;
+    task_ = task;
     tasks_ = tasks;
     pending_ = std::min(tasks, Threads()) - 1;
     ++generation_;
@@ -33,13 +33,12 @@ void ThreadPool::Run(int tasks, const std::function<void(int)>& task) {
   task(0);
   std::unique_lock lock(mutex_);
   done_.wait(lock, [this] { return pending_ == 0; });
-  task_ = nullptr;
 }
 
 void ThreadPool::Work(int index) {
   unsigned seen = 0;
   while (true) {
-    const std::function<void(int)>* task = nullptr;
+    Task task{};
     bool mine = false;
     {
       std::unique_lock lock(mutex_);
@@ -50,7 +49,7 @@ void ThreadPool::Work(int index) {
       mine = index < tasks_;
     }
     if (!mine) continue;  // not needed this time; the caller waits only for the others
-    (*task)(index);
+    task(index);
     {
       std::lock_guard lock(mutex_);
       --pending_;

@@ -2,9 +2,10 @@
 // A fixed set of worker threads, created once, that run one batch of tasks at a time.
 
 #include <condition_variable>
-#include <functional>
 #include <mutex>
 #include <thread>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace polycryst::sim {
@@ -19,18 +20,33 @@ class ThreadPool {
   int Threads() const { return static_cast<int>(workers_.size()) + 1; }
 
   // Runs task(0) .. task(tasks - 1), one on each thread, and returns when all are done.
-  // tasks is at most Threads(); one task runs on the caller without waking anyone.
-  void Run(int tasks, const std::function<void(int)>& task);
-  void Run(const std::function<void(int)>& task) { Run(Threads(), task); }
+  // tasks is at most Threads(); one task runs on the caller without waking anyone. The
+  // task is called through a plain pointer: a step hands it over without allocating.
+  template <class F>
+  void Run(int tasks, F&& task) {
+    using Callable = std::remove_reference_t<F>;
+    RunTask(tasks, Task{const_cast<void*>(static_cast<const void*>(&task)),
+                        [](void* f, int index) { (*static_cast<Callable*>(f))(index); }});
+  }
+  template <class F>
+  void Run(F&& task) {
+    Run(Threads(), std::forward<F>(task));
+  }
 
  private:
+  struct Task {
+    void* context;
+    void (*call)(void*, int);
+    void operator()(int index) const { call(context, index); }
+  };
+  void RunTask(int tasks, Task task);
   void Work(int index);
 
   std::vector<std::thread> workers_;
   std::mutex mutex_;
   std::condition_variable start_;
   std::condition_variable done_;
-  const std::function<void(int)>* task_ = nullptr;
+  Task task_{};
   unsigned generation_ = 0;
   int tasks_ = 0;
   int pending_ = 0;

@@ -267,15 +267,12 @@ void TForm1::Button7Click() { FinishRun(); }
 
 void TForm1::FinishRun() {
   runs::SlotStore& s = *store_;
-  if (s.StepIndex == 0) {
-    // Halted before its first step and quit: nothing was recorded. Keeping the nuclei
-    // would make Start refuse the slot while both clear buttons find nothing to clear.
-    runs::ClearSlot(s, s.CurrentSlot);
-  } else {
-    s.LastSlot = s.CurrentSlot;
-    ShowSlot(s.CurrentSlot);
-    runs::SmoothRun(s, s.CurrentSlot);
-  }
+  s.LastSlot = s.CurrentSlot;
+  ShowSlot(s.CurrentSlot);
+  runs::SmoothRun(s, s.CurrentSlot);
+  // Halted before its first step and quit: nothing was recorded. Keeping the nuclei
+  // would make Start refuse the slot while both clear buttons find nothing to clear.
+  if (s.StepIndex == 0 && s.SlotNuclei[s.CurrentSlot] > 0) runs::ClearSlot(s, s.CurrentSlot);
   s.StatusText = runs::StatusWord::Finished;
   ShowStatus();
   form_.SetEnabled(*Button1, true);

@@ -2,11 +2,31 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <new>
 #include <ostream>
 
 #include "sim/colours.hpp"
 #include "sim/growth.hpp"
 #include "support/core_fixture.hpp"
+
+// Every allocation of this test program, counted.
+namespace {
+std::atomic<long> allocations{0};
+}  // namespace
+
+void* operator new(std::size_t size) {
+  allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+// g++ takes these for frees of what the library's own operator new returned.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
 
 namespace polycryst::sim {
 namespace {
@@ -81,6 +101,28 @@ INSTANTIATE_TEST_SUITE_P(Modes, FastGrowthRuns,
                                                                                        : "Cylindrites") +
                                   "N" + param.param.nuclei + "Scale" + std::to_string(param.param.scale);
                          });
+
+TEST(FastGrowth, AllocatesNothingOnceARunOfTheSameSizeHasRun) {
+  for (const SlotMode mode : {SlotMode::Spherulite, SlotMode::Cylindrite}) {
+    Core core(2);
+    FastGrowth growth(3, AlwaysSlice);
+    long during = 0;
+    for (int run = 0; run < 2; ++run) {
+      core.generator.Seed(7);
+      runs::ClearSlot(core.store, 1);
+      ASSERT_TRUE(core.Start("200", mode, "20").accepted());
+      BlankFieldImage(core.field.FieldBitmap, Plate::On);
+      const long before = allocations.load();
+      int steps = 0;
+      while (growth.Step(core.field, core.store, 1, Plate::On) && core.store.CrystalCount < core.store.SlotCells[1]) {
+        ++steps;
+      }
+      during = allocations.load() - before;
+      ASSERT_GT(steps, 10);
+    }
+    EXPECT_EQ(during, 0) << "allocations in the second run, mode " << static_cast<int>(mode);
+  }
+}
 
 TEST(FastGrowth, FillsInTheMiddleOfAStepLikeThePlainStep) {
   // Almost full: the first claims of the step take the last cells.
