@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -15,8 +16,16 @@ namespace {
 
 using testing::Window;
 
+#if defined(__SANITIZE_ADDRESS__)
+// From the sanitizer's runtime (its header does not come with g++).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+
+// The live heap in kB. Under the address sanitizer freed blocks wait in quarantine and
+// stay resident, so the resident set would grow with every batch freed.
+long MemoryKb() { return static_cast<long>(__sanitizer_get_current_allocated_bytes() / 1024); }
+#else
 // The resident set of this process in kB, or -1 when /proc cannot tell.
-long ResidentKb() {
+long MemoryKb() {
   std::ifstream status("/proc/self/status");
   std::string line;
   while (std::getline(status, line)) {
@@ -24,6 +33,7 @@ long ResidentKb() {
   }
   return -1;
 }
+#endif
 
 constexpr long GrowthMarginKb = 2048;
 
@@ -88,10 +98,10 @@ TEST(Soak, WindowFillsAndClearsAllSlots) {
       EXPECT_FALSE(w["CheckBox" + std::to_string(k)].checked) << k;
     }
 
-    const long kb = ResidentKb();
+    const long kb = MemoryKb();
     ASSERT_GT(kb, 0);
     if (cycle == 1) firstKb = kb;
-    EXPECT_LE(kb, firstKb + GrowthMarginKb) << "resident " << kb << " kB, first cycle " << firstKb << " kB";
+    EXPECT_LE(kb, firstKb + GrowthMarginKb) << "memory " << kb << " kB, first cycle " << firstKb << " kB";
   }
 }
 
@@ -118,11 +128,11 @@ TEST(Soak, BatchToolRunsEightSlotsAgainAndAgain) {
       EXPECT_EQ(b->Store().SlotSteps, first->SlotSteps);
     }
     b.reset();
-    const long kb = ResidentKb();
+    const long kb = MemoryKb();
     ASSERT_GT(kb, 0);
     if (cycle == 2) firstKb = kb;
     if (cycle > 2) {
-      EXPECT_LE(kb, firstKb + GrowthMarginKb) << "resident " << kb << " kB, second cycle " << firstKb << " kB";
+      EXPECT_LE(kb, firstKb + GrowthMarginKb) << "memory " << kb << " kB, second cycle " << firstKb << " kB";
     }
   }
 }
