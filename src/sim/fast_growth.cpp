@@ -147,13 +147,26 @@ inline FastHit* KeepFresh(FastHit* out, Side& side, int n, std::uint32_t first, 
 // give the same numbers: only additions and truncations, without fused operations.
 #define POLYCRYST_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
 
+// The loops are written once and inlined into each clone (a clone cannot be a template).
 template <bool Wraps>
-POLYCRYST_VECTOR_CLONES void CircleCells(std::uint32_t* a, std::uint32_t* b, double x, double y, const double* dx,
-                                         const double* dy, int q0, int q1, int size, int shift) {
+[[gnu::always_inline]] inline void CircleCellLoop(std::uint32_t* a, std::uint32_t* b, double x, double y,
+                                                  const double* dx, const double* dy, int q0, int q1, int size,
+                                                  int shift) {
   for (int q = q0; q < q1; ++q) {
     a[q] = CellOf<Wraps>(x + dx[q], size) << shift | CellOf<Wraps>(y + dy[q], size);
     b[q] = CellOf<Wraps>(x - dx[q], size) << shift | CellOf<Wraps>(y - dy[q], size);
   }
+}
+
+POLYCRYST_VECTOR_CLONES void CircleCellsInside(std::uint32_t* a, std::uint32_t* b, double x, double y, const double* dx,
+                                               const double* dy, int q0, int q1, int size, int shift) {
+  CircleCellLoop<false>(a, b, x, y, dx, dy, q0, q1, size, shift);
+}
+
+POLYCRYST_VECTOR_CLONES void CircleCellsWrapped(std::uint32_t* a, std::uint32_t* b, double x, double y,
+                                                const double* dx, const double* dy, int q0, int q1, int size,
+                                                int shift) {
+  CircleCellLoop<true>(a, b, x, y, dx, dy, q0, q1, size, shift);
 }
 
 // The points of one nucleus, angles i0 .. i1 - 1, that may win their cell. Only the
@@ -174,9 +187,9 @@ FastHit* WalkCircle(FastHit* out, double x, double y, const double* dx, const do
       // Rounding is monotonic, so these bound the coordinates of every point of the chunk.
       if (x + c.dxMin >= 0.0 && x + c.dxMax < size && x - c.dxMax >= 0.0 && x - c.dxMin < size && y + c.dyMin >= 0.0 &&
           y + c.dyMax < size && y - c.dyMax >= 0.0 && y - c.dyMin < size) {
-        CircleCells<false>(a.cell + 1, b.cell + 1, x, y, bx, by, q, end, size, shift);
+        CircleCellsInside(a.cell + 1, b.cell + 1, x, y, bx, by, q, end, size, shift);
       } else {
-        CircleCells<true>(a.cell + 1, b.cell + 1, x, y, bx, by, q, end, size, shift);
+        CircleCellsWrapped(a.cell + 1, b.cell + 1, x, y, bx, by, q, end, size, shift);
       }
       q = end;
     }
@@ -201,8 +214,8 @@ struct PlatePoints {
 };
 
 template <bool Wraps>
-POLYCRYST_VECTOR_CLONES void PlateCells(std::uint32_t* a, std::uint32_t* b, const PlatePoints& p, int base, int n,
-                                        int size, int shift) {
+[[gnu::always_inline]] inline void PlateCellLoop(std::uint32_t* a, std::uint32_t* b, const PlatePoints& p, int base,
+                                                 int n, int size, int shift) {
   const double x = p.x, y = p.y, ca = p.ca, sa = p.sa, rsa = p.rsa, rca = p.rca;
   for (int q = 0; q < n; ++q) {
     const double u = static_cast<double>(base + q) * 0.125;
@@ -213,12 +226,26 @@ POLYCRYST_VECTOR_CLONES void PlateCells(std::uint32_t* a, std::uint32_t* b, cons
   }
 }
 
+POLYCRYST_VECTOR_CLONES void PlateCellsInside(std::uint32_t* a, std::uint32_t* b, const PlatePoints& p, int base, int n,
+                                              int size, int shift) {
+  PlateCellLoop<false>(a, b, p, base, n, size, shift);
+}
+
+POLYCRYST_VECTOR_CLONES void PlateCellsWrapped(std::uint32_t* a, std::uint32_t* b, const PlatePoints& p, int base,
+                                               int n, int size, int shift) {
+  PlateCellLoop<true>(a, b, p, base, n, size, shift);
+}
+
 template <bool Wraps>
 FastHit* WalkPlate(FastHit* out, Side& a, Side& b, const PlatePoints& p, std::int64_t m0, std::int64_t m1,
                    std::uint32_t rank, int size, int shift, const std::uint64_t* occupied) {
   for (std::int64_t m = m0; m < m1; m += Block) {
     const int n = static_cast<int>(std::min<std::int64_t>(Block, m1 - m));
-    PlateCells<Wraps>(a.cell + 1, b.cell + 1, p, static_cast<int>(m), n, size, shift);
+    if constexpr (Wraps) {
+      PlateCellsWrapped(a.cell + 1, b.cell + 1, p, static_cast<int>(m), n, size, shift);
+    } else {
+      PlateCellsInside(a.cell + 1, b.cell + 1, p, static_cast<int>(m), n, size, shift);
+    }
     const std::uint32_t first = rank + static_cast<std::uint32_t>(m - m0) * 2;
     out = KeepFresh(out, a, n, first, 2, occupied);
     out = KeepFresh(out, b, n, first + 1, 2, occupied);

@@ -82,8 +82,7 @@ class FastGrowthRuns : public ::testing::TestWithParam<Case> {};
 
 TEST_P(FastGrowthRuns, EqualThePlainStepForEveryThreadCount) {
   const Case& c = GetParam();
-  // The large field once on several threads and once on an odd count.
-  for (int threads : c.scale < 4 ? std::vector{1, 2, 3, 8} : std::vector{3, 8}) ExpectSameRun(c, threads);
+  for (int threads : {1, 2, 3, 8}) ExpectSameRun(c, threads);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, FastGrowthRuns,
