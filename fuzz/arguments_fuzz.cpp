@@ -38,7 +38,10 @@ std::optional<long long> ReadInteger(std::string_view s) {
     negative = s.front() == '-';
     s.remove_prefix(1);
   }
-  if (s.empty() || s.size() > 12) return std::nullopt;
+  if (s.empty()) return std::nullopt;
+  // Leading zeros, however many, do not change the number.
+  while (s.size() > 1 && s.front() == '0') s.remove_prefix(1);
+  if (s.size() > 12) return std::nullopt;
   long long v = 0;
   for (const char c : s) {
     if (!IsDigit(c)) return std::nullopt;

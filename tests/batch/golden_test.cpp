@@ -129,7 +129,9 @@ fs::path FreshDirectory(const std::string& name) {
 TEST_P(Golden, ToolWritesTheReferenceFiles) {
   const fs::path work = FreshDirectory(GetParam());
   std::string out, err;
-  ASSERT_EQ(RunTool(work, GoldenArguments(Dir()), out, err), 0) << err;
+  std::vector<std::string> args = GoldenArguments(Dir());
+  args.push_back("--threads=3");  // any number of threads gives the same files
+  ASSERT_EQ(RunTool(work, args, out, err), 0) << err;
   EXPECT_EQ(err, "");
   EXPECT_EQ(out, ReadFile(Dir() / "summary.tsv"));
   ExpectSeriesMatch(ReadFile(work / "series.csv"), ReadFile(Dir() / "series.csv"));
