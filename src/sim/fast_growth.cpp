@@ -33,6 +33,14 @@ inline std::uint32_t Wrap(double p, int size) {
 
 inline bool Occupied(const std::uint64_t* bits, std::uint32_t cell) { return (bits[cell >> 6] >> (cell & 63)) & 1; }
 
+bool ProcessorHasAvx2() {
+#if defined(__x86_64__)
+  return __builtin_cpu_supports("avx2");
+#else
+  return false;
+#endif
+}
+
 int ShiftFor(int size) {
   int shift = 0;
   while ((1 << shift) < size) ++shift;
@@ -41,9 +49,10 @@ int ShiftFor(int size) {
 
 }  // namespace
 
-FastGrowth::FastGrowth(int threads, std::int64_t pointsPerSlice)
+FastGrowth::FastGrowth(int threads, std::int64_t pointsPerSlice, CellLoops loops)
     : pool_(threads),
       pointsPerSlice_(std::max<std::int64_t>(1, pointsPerSlice)),
+      avx2_(loops == CellLoops::Fastest && ProcessorHasAvx2()),
       hits_(static_cast<std::size_t>(pool_.Threads())) {}
 
 void FastGrowth::PreparePixels(const Field& field, int size) {
@@ -143,11 +152,7 @@ inline FastHit* KeepFresh(FastHit* out, Side& side, int n, std::uint32_t first, 
   return out;
 }
 
-// Built for AVX2 as well as the baseline; the loader picks what the processor has. Both
-// give the same numbers: only additions and truncations, without fused operations.
-#define POLYCRYST_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
-
-// The loops are written once and inlined into each clone (a clone cannot be a template).
+// Written once, inlined into the baseline and the AVX2 build of each loop below.
 template <bool Wraps>
 [[gnu::always_inline]] inline void CircleCellLoop(std::uint32_t* a, std::uint32_t* b, double x, double y,
                                                   const double* dx, const double* dy, int q0, int q1, int size,
@@ -158,22 +163,12 @@ template <bool Wraps>
   }
 }
 
-POLYCRYST_VECTOR_CLONES void CircleCellsInside(std::uint32_t* a, std::uint32_t* b, double x, double y, const double* dx,
-                                               const double* dy, int q0, int q1, int size, int shift) {
-  CircleCellLoop<false>(a, b, x, y, dx, dy, q0, q1, size, shift);
-}
-
-POLYCRYST_VECTOR_CLONES void CircleCellsWrapped(std::uint32_t* a, std::uint32_t* b, double x, double y,
-                                                const double* dx, const double* dy, int q0, int q1, int size,
-                                                int shift) {
-  CircleCellLoop<true>(a, b, x, y, dx, dy, q0, q1, size, shift);
-}
-
 // The points of one nucleus, angles i0 .. i1 - 1, that may win their cell. Only the
 // chunks of angles whose points may leave the field take the wrap.
-FastHit* WalkCircle(FastHit* out, double x, double y, const double* dx, const double* dy, const FrontReach* reach,
-                    std::int64_t i0, std::int64_t i1, std::uint32_t rank, std::uint32_t stride, int size, int shift,
-                    const std::uint64_t* occupied) {
+template <class Loops>
+FastHit* WalkCircle(const Loops& loops, FastHit* out, double x, double y, const double* dx, const double* dy,
+                    const FrontReach* reach, std::int64_t i0, std::int64_t i1, std::uint32_t rank, std::uint32_t stride,
+                    int size, int shift, const std::uint64_t* occupied) {
   Side a, b;
   a.cell[0] = b.cell[0] = NoCell;
   for (std::int64_t i = i0; i < i1; i += Block) {
@@ -187,9 +182,9 @@ FastHit* WalkCircle(FastHit* out, double x, double y, const double* dx, const do
       // Rounding is monotonic, so these bound the coordinates of every point of the chunk.
       if (x + c.dxMin >= 0.0 && x + c.dxMax < size && x - c.dxMax >= 0.0 && x - c.dxMin < size && y + c.dyMin >= 0.0 &&
           y + c.dyMax < size && y - c.dyMax >= 0.0 && y - c.dyMin < size) {
-        CircleCellsInside(a.cell + 1, b.cell + 1, x, y, bx, by, q, end, size, shift);
+        loops.circleInside(a.cell + 1, b.cell + 1, x, y, bx, by, q, end, size, shift);
       } else {
-        CircleCellsWrapped(a.cell + 1, b.cell + 1, x, y, bx, by, q, end, size, shift);
+        loops.circleWrapped(a.cell + 1, b.cell + 1, x, y, bx, by, q, end, size, shift);
       }
       q = end;
     }
@@ -226,25 +221,54 @@ template <bool Wraps>
   }
 }
 
-POLYCRYST_VECTOR_CLONES void PlateCellsInside(std::uint32_t* a, std::uint32_t* b, const PlatePoints& p, int base, int n,
-                                              int size, int shift) {
-  PlateCellLoop<false>(a, b, p, base, n, size, shift);
-}
+// The four cell loops, built for the baseline every x86-64 processor has and for AVX2,
+// which does twice the points an instruction. Both give the same numbers: the loops only
+// add, subtract, multiply and truncate, and nothing is fused (-ffp-contract=off).
+struct CellLoopSet {
+  void (*circleInside)(std::uint32_t*, std::uint32_t*, double, double, const double*, const double*, int, int, int,
+                       int);
+  void (*circleWrapped)(std::uint32_t*, std::uint32_t*, double, double, const double*, const double*, int, int, int,
+                        int);
+  void (*plateInside)(std::uint32_t*, std::uint32_t*, const PlatePoints&, int, int, int, int);
+  void (*plateWrapped)(std::uint32_t*, std::uint32_t*, const PlatePoints&, int, int, int, int);
+};
 
-POLYCRYST_VECTOR_CLONES void PlateCellsWrapped(std::uint32_t* a, std::uint32_t* b, const PlatePoints& p, int base,
-                                               int n, int size, int shift) {
-  PlateCellLoop<true>(a, b, p, base, n, size, shift);
-}
+#define POLYCRYST_CELL_LOOPS(Name, Attribute)                                                                  \
+  Attribute void Name##CircleInside(std::uint32_t* a, std::uint32_t* b, double x, double y, const double* dx,  \
+                                    const double* dy, int q0, int q1, int size, int shift) {                   \
+    CircleCellLoop<false>(a, b, x, y, dx, dy, q0, q1, size, shift);                                            \
+  }                                                                                                            \
+  Attribute void Name##CircleWrapped(std::uint32_t* a, std::uint32_t* b, double x, double y, const double* dx, \
+                                     const double* dy, int q0, int q1, int size, int shift) {                  \
+    CircleCellLoop<true>(a, b, x, y, dx, dy, q0, q1, size, shift);                                             \
+  }                                                                                                            \
+  Attribute void Name##PlateInside(std::uint32_t* a, std::uint32_t* b, const PlatePoints& p, int base, int n,  \
+                                   int size, int shift) {                                                      \
+    PlateCellLoop<false>(a, b, p, base, n, size, shift);                                                       \
+  }                                                                                                            \
+  Attribute void Name##PlateWrapped(std::uint32_t* a, std::uint32_t* b, const PlatePoints& p, int base, int n, \
+                                    int size, int shift) {                                                     \
+    PlateCellLoop<true>(a, b, p, base, n, size, shift);                                                        \
+  }                                                                                                            \
+  constexpr CellLoopSet Name{Name##CircleInside, Name##CircleWrapped, Name##PlateInside, Name##PlateWrapped};
+
+POLYCRYST_CELL_LOOPS(BaselineLoops, )
+#if defined(__x86_64__)
+POLYCRYST_CELL_LOOPS(Avx2Loops, __attribute__((target("avx2"))))
+#else
+constexpr CellLoopSet Avx2Loops = BaselineLoops;
+#endif
+#undef POLYCRYST_CELL_LOOPS
 
 template <bool Wraps>
-FastHit* WalkPlate(FastHit* out, Side& a, Side& b, const PlatePoints& p, std::int64_t m0, std::int64_t m1,
-                   std::uint32_t rank, int size, int shift, const std::uint64_t* occupied) {
+FastHit* WalkPlate(const CellLoopSet& loops, FastHit* out, Side& a, Side& b, const PlatePoints& p, std::int64_t m0,
+                   std::int64_t m1, std::uint32_t rank, int size, int shift, const std::uint64_t* occupied) {
   for (std::int64_t m = m0; m < m1; m += Block) {
     const int n = static_cast<int>(std::min<std::int64_t>(Block, m1 - m));
     if constexpr (Wraps) {
-      PlateCellsWrapped(a.cell + 1, b.cell + 1, p, static_cast<int>(m), n, size, shift);
+      loops.plateWrapped(a.cell + 1, b.cell + 1, p, static_cast<int>(m), n, size, shift);
     } else {
-      PlateCellsInside(a.cell + 1, b.cell + 1, p, static_cast<int>(m), n, size, shift);
+      loops.plateInside(a.cell + 1, b.cell + 1, p, static_cast<int>(m), n, size, shift);
     }
     const std::uint32_t first = rank + static_cast<std::uint32_t>(m - m0) * 2;
     out = KeepFresh(out, a, n, first, 2, occupied);
@@ -293,6 +317,7 @@ FastHit* Reserve(FastHits& hits, std::size_t more) {
 }  // namespace
 
 void FastGrowth::SampleSpherulites(const Field& field, int slice, int slices) {
+  const CellLoopSet& loops = avx2_ ? Avx2Loops : BaselineLoops;
   const std::int64_t angles = static_cast<std::int64_t>(dx_.size());
   const int n = run_.nuclei;
   const int size = run_.size;
@@ -313,13 +338,15 @@ void FastGrowth::SampleSpherulites(const Field& field, int slice, int slices) {
     const std::uint32_t rank = static_cast<std::uint32_t>(i0) * stride + 2 * static_cast<std::uint32_t>(j);
     FastHit* out = Reserve(hits, static_cast<std::size_t>(2 * (i1 - i0)));
     FastHit* const first = out;
-    out = WalkCircle(out, x, y, dx_.data(), dy_.data(), reach_.data(), i0, i1, rank, stride, size, shift, occupied);
+    out = WalkCircle(loops, out, x, y, dx_.data(), dy_.data(), reach_.data(), i0, i1, rank, stride, size, shift,
+                     occupied);
     hits.count += static_cast<std::size_t>(out - first);
     w = j * angles + i1;
   }
 }
 
 void FastGrowth::SampleCylindrites(const Field& field, int slice, int slices, double r) {
+  const CellLoopSet& loops = avx2_ ? Avx2Loops : BaselineLoops;
   const std::int64_t positions = 8 * run_.height - 7;
   const int size = run_.size;
   const int shift = shift_;
@@ -346,9 +373,9 @@ void FastGrowth::SampleCylindrites(const Field& field, int slice, int slices, do
     const auto rankAt = [&](std::int64_t m) { return rank + static_cast<std::uint32_t>(m - m0) * 2; };
     Side a, b;
     a.cell[0] = b.cell[0] = NoCell;
-    if (lo > m0) out = WalkPlate<true>(out, a, b, plate, m0, lo, rank, size, shift, occupied);
-    if (hi > lo) out = WalkPlate<false>(out, a, b, plate, lo, hi, rankAt(lo), size, shift, occupied);
-    if (m1 > hi) out = WalkPlate<true>(out, a, b, plate, hi, m1, rankAt(hi), size, shift, occupied);
+    if (lo > m0) out = WalkPlate<true>(loops, out, a, b, plate, m0, lo, rank, size, shift, occupied);
+    if (hi > lo) out = WalkPlate<false>(loops, out, a, b, plate, lo, hi, rankAt(lo), size, shift, occupied);
+    if (m1 > hi) out = WalkPlate<true>(loops, out, a, b, plate, hi, m1, rankAt(hi), size, shift, occupied);
     hits.count += static_cast<std::size_t>(out - first);
     w = j * positions + m1;
   }

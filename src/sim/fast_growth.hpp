@@ -23,16 +23,16 @@
 // and m * 0.125 are the same exact number), so every point lands in the same cell.
 //
 // What makes it fast: walking one nucleus at a time keeps the points of a slice within
-// a few cache lines of each other. The cells of a block of points are computed in a loop
-// without branches that the compiler vectorises; the wrap at the field's edge is taken
-// only by the chunks of points that may leave the field, found from exact bounds (the
-// rounding of each operation is monotonic). The occupancy test reads a bit map of the
-// field (512 KB at 2000 x 2000) kept in step with the grid, and the merge finds cells hit
-// twice with two more bit maps, comparing ranks only for those in a small hash table.
-// Sines, cosines, colours and cell-to-pixel tables are made once per run, the offsets of
-// the front once per step; nothing in the loop over points calls libm or divides.
-// Threads come from a pool created once; a step too small to share runs on the calling
-// thread alone.
+// a few cache lines of each other. The cells of a block of points are computed in loops
+// without branches that the compiler vectorises, built for the baseline and for AVX2 and
+// picked when the FastGrowth is made. The wrap at the field's edge is taken only by the
+// chunks of points that may leave the field, found from exact bounds (the rounding of
+// each operation is monotonic). The occupancy test reads a bit map of the field (512 KB
+// at 2000 x 2000) kept in step with the grid, and the merge finds cells hit twice with
+// two more bit maps, comparing ranks only for those in a small hash table. Sines,
+// cosines, colours and cell-to-pixel tables are made once per run, the offsets of the
+// front once per step; nothing in the loop over points calls libm or divides. Threads
+// come from a pool created once; a step too small to share runs on the calling thread.
 
 #include <cstdint>
 #include <vector>
@@ -63,9 +63,14 @@ class FastGrowth {
   // A step is shared only when each thread gets at least pointsPerSlice points: below
   // that, waking another thread costs more than it saves. Tests lower it to slice always.
   static constexpr std::int64_t DefaultPointsPerSlice = 256 * 1024;
-  explicit FastGrowth(int threads = MachineThreads(), std::int64_t pointsPerSlice = DefaultPointsPerSlice);
+  // The cell loops: built for AVX2 where the processor has it, or for the baseline of
+  // every x86-64 processor. The results are the same; tests run both.
+  enum class CellLoops { Fastest, Baseline };
+  explicit FastGrowth(int threads = MachineThreads(), std::int64_t pointsPerSlice = DefaultPointsPerSlice,
+                      CellLoops loops = CellLoops::Fastest);
 
   int Threads() const { return pool_.Threads(); }
+  bool UsesAvx2() const { return avx2_; }
 
   // The same contract and results as GrowthStep(field, store, k, plate).
   bool Step(Field& field, runs::SlotStore& store, int k, Plate plate);
@@ -86,6 +91,7 @@ class FastGrowth {
 
   ThreadPool pool_;
   std::int64_t pointsPerSlice_;
+  bool avx2_;
   RunKey run_;
   int lastStep_ = -1;
   std::int32_t lastCount_ = -1;

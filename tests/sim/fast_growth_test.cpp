@@ -51,15 +51,19 @@ void PrintTo(const Case& c, std::ostream* os) {
 constexpr std::int64_t AlwaysSlice = 1;
 
 // The fast step against the plain one, step by step: counts, series, grid and picture.
-void ExpectSameRun(const Case& c, int threads) {
-  SCOPED_TRACE(::testing::Message() << ::testing::PrintToString(c) << ", threads " << threads);
+void ExpectSameRun(const Case& c, int threads, FastGrowth::CellLoops loops = FastGrowth::CellLoops::Fastest) {
+  SCOPED_TRACE(::testing::Message() << ::testing::PrintToString(c) << ", threads " << threads
+                                    << (loops == FastGrowth::CellLoops::Baseline ? ", baseline loops" : ""));
   Core reference(c.scale);
   Core fast(c.scale);
   ASSERT_TRUE(reference.Start(c.nuclei, c.mode, c.height).accepted());
   ASSERT_TRUE(fast.Start(c.nuclei, c.mode, c.height).accepted());
   BlankFieldImage(reference.field.FieldBitmap, c.plate);
   BlankFieldImage(fast.field.FieldBitmap, c.plate);
-  FastGrowth growth(threads, AlwaysSlice);
+  FastGrowth growth(threads, AlwaysSlice, loops);
+  if (loops == FastGrowth::CellLoops::Baseline) {
+    ASSERT_FALSE(growth.UsesAvx2());
+  }
   while (true) {
     const bool a = GrowthStep(reference.field, reference.store, 1, c.plate);
     const bool b = growth.Step(fast.field, fast.store, 1, c.plate);
@@ -83,6 +87,8 @@ class FastGrowthRuns : public ::testing::TestWithParam<Case> {};
 TEST_P(FastGrowthRuns, EqualThePlainStepForEveryThreadCount) {
   const Case& c = GetParam();
   for (int threads : {1, 2, 3, 8}) ExpectSameRun(c, threads);
+  // On a processor with AVX2 the loops every other processor runs are checked too.
+  ExpectSameRun(c, 2, FastGrowth::CellLoops::Baseline);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, FastGrowthRuns,
