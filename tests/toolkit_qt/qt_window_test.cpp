@@ -360,6 +360,28 @@ TEST_F(QtWindowTest, PaintBoxPaintsOnItsWidgetOnceForManyRequests) {
   EXPECT_FALSE(paint->dirty);
 }
 
+// A run asks for a repaint every millisecond; the screen gets one a frame, and the last
+// request is never lost.
+TEST_F(QtWindowTest, RepaintsComeAtMostOnceAFrameAndTheLastIsPainted) {
+  Window();
+  Spin(50);
+  paints = 0;
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < 160) {
+    form.Invalidate(*page1);
+    paint->dirty = false;
+    Spin(1);
+  }
+  EXPECT_GE(paints, 3);
+  EXPECT_LE(paints, 160 / 16 + 2);
+  Spin(50);
+  paints = 0;
+  form.Invalidate(*page1);
+  Spin(500, [this] { return paints > 0; });
+  EXPECT_EQ(paints, 1);
+}
+
 TEST_F(QtWindowTest, ChangesFromCodeShowInTheWidgets) {
   Control cells;
   cells.kind = Kind::StringGrid;
