@@ -40,9 +40,9 @@ bool Batch::Run(const BatchOptions& options, std::string& error) {
     const sim::StartOutcome outcome =
         runs::RunToEnd(s, field_, generator_, {nuclei, height, run.mode}, run.plate, *growth_);
     if (!outcome.accepted()) {
-      error = outcome.kind == sim::StartOutcome::Kind::Refused
-                  ? std::string("no free slot for another run")
-                  : std::string(outcome.caption) + ": " + std::string(outcome.text);
+      error = outcome.kind == sim::StartOutcome::Kind::Refused ? std::string("no free slot for another run")
+                                                               : std::string(outcome.caption) + ": " +
+                                                                     std::string(outcome.text);
       return false;
     }
     pictures_[k] = field_.FieldBitmap;

@@ -97,10 +97,12 @@ void FastGrowth::Prepare(const Field& field, const RunKey& key, int step, std::i
       sin_.push_back(std::sin(theta));
       colours_.push_back(SpheruliteColour(theta, key.plate));
     }
+    walk_ = static_cast<std::int64_t>(cos_.size());
     dx_.assign(cos_.size(), 0.0);
     dy_.assign(cos_.size(), 0.0);
     reach_.reserve(cos_.size() / AngleChunk + 1);
   } else {
+    walk_ = 8 * key.height - 7;
     for (int j = 1; j <= key.nuclei; ++j) {
       const double a = field.NucleusAngle[j];
       cos_.push_back(std::cos(a));
@@ -195,8 +197,8 @@ FastHit* WalkCircle(const Loops& loops, FastHit* out, double x, double y, const 
   return out;
 }
 
-// One plate: the points beside a needle, positions m0 .. m1 - 1, coordinates as GrowthStep
-// computes them.
+// One plate: the points beside a needle, coordinates as GrowthStep computes them; the
+// walk and the search for its part inside the field both take them from At.
 struct PlatePoints {
   double x, y, ca, sa, rsa, rca;
   double Ax(std::int64_t m) const { return x + static_cast<double>(m) * 0.125 * ca; }
@@ -211,13 +213,10 @@ struct PlatePoints {
 template <bool Wraps>
 [[gnu::always_inline]] inline void PlateCellLoop(std::uint32_t* a, std::uint32_t* b, const PlatePoints& p, int base,
                                                  int n, int size, int shift) {
-  const double x = p.x, y = p.y, ca = p.ca, sa = p.sa, rsa = p.rsa, rca = p.rca;
   for (int q = 0; q < n; ++q) {
-    const double u = static_cast<double>(base + q) * 0.125;
-    const double ax = x + u * ca;
-    const double ay = y + u * sa;
-    a[q] = CellOf<Wraps>(ax - rsa, size) << shift | CellOf<Wraps>(ay + rca, size);
-    b[q] = CellOf<Wraps>(ax + rsa, size) << shift | CellOf<Wraps>(ay - rca, size);
+    const auto [axs, ays, bxs, bys] = p.At(base + q);
+    a[q] = CellOf<Wraps>(axs, size) << shift | CellOf<Wraps>(ays, size);
+    b[q] = CellOf<Wraps>(bxs, size) << shift | CellOf<Wraps>(bys, size);
   }
 }
 
@@ -316,80 +315,67 @@ FastHit* Reserve(FastHits& hits, std::size_t more) {
 
 }  // namespace
 
-void FastGrowth::SampleSpherulites(const Field& field, int slice, int slices) {
-  const CellLoopSet& loops = avx2_ ? Avx2Loops : BaselineLoops;
-  const std::int64_t angles = static_cast<std::int64_t>(dx_.size());
-  const int n = run_.nuclei;
-  const int size = run_.size;
-  const int shift = shift_;
-  const std::int64_t total = angles * n;
+// Slice slice of slices of the walks of all nuclei, taken nucleus by nucleus: walk(j,
+// from, to, out) appends the hits of nucleus j + 1's points from .. to - 1 at out.
+template <class Walk>
+void FastGrowth::SampleSlice(int slice, int slices, Walk&& walk) {
+  const std::int64_t total = walk_ * run_.nuclei;
   std::int64_t w = total * slice / slices;
   const std::int64_t end = total * (slice + 1) / slices;
-  const std::uint64_t* occupied = occupied_.data();
-  const std::uint32_t stride = static_cast<std::uint32_t>(n) * 2;
   FastHits& hits = hits_[static_cast<std::size_t>(slice)];
   hits.count = 0;
   while (w < end) {
-    const int j = static_cast<int>(w / angles);
-    const std::int64_t i0 = w - j * angles;
-    const std::int64_t i1 = std::min(angles, end - j * angles);
-    const double x = field.NucleusX[j + 1];
-    const double y = field.NucleusY[j + 1];
-    const std::uint32_t rank = static_cast<std::uint32_t>(i0) * stride + 2 * static_cast<std::uint32_t>(j);
-    FastHit* out = Reserve(hits, static_cast<std::size_t>(2 * (i1 - i0)));
-    FastHit* const first = out;
-    out = WalkCircle(loops, out, x, y, dx_.data(), dy_.data(), reach_.data(), i0, i1, rank, stride, size, shift,
-                     occupied);
-    hits.count += static_cast<std::size_t>(out - first);
-    w = j * angles + i1;
+    const int j = static_cast<int>(w / walk_);
+    const std::int64_t from = w - j * walk_;
+    const std::int64_t to = std::min(walk_, end - j * walk_);
+    FastHit* const first = Reserve(hits, static_cast<std::size_t>(2 * (to - from)));
+    hits.count += static_cast<std::size_t>(walk(j, from, to, first) - first);
+    w = j * walk_ + to;
   }
+}
+
+void FastGrowth::SampleSpherulites(const Field& field, int slice, int slices) {
+  const CellLoopSet& loops = avx2_ ? Avx2Loops : BaselineLoops;
+  const std::uint32_t stride = static_cast<std::uint32_t>(run_.nuclei) * 2;
+  SampleSlice(slice, slices, [&](int j, std::int64_t i0, std::int64_t i1, FastHit* out) {
+    const std::uint32_t rank = static_cast<std::uint32_t>(i0) * stride + 2 * static_cast<std::uint32_t>(j);
+    return WalkCircle(loops, out, field.NucleusX[j + 1], field.NucleusY[j + 1], dx_.data(), dy_.data(), reach_.data(),
+                      i0, i1, rank, stride, run_.size, shift_, occupied_.data());
+  });
 }
 
 void FastGrowth::SampleCylindrites(const Field& field, int slice, int slices, double r) {
   const CellLoopSet& loops = avx2_ ? Avx2Loops : BaselineLoops;
-  const std::int64_t positions = 8 * run_.height - 7;
   const int size = run_.size;
   const int shift = shift_;
-  const std::int64_t total = positions * run_.nuclei;
-  std::int64_t w = total * slice / slices;
-  const std::int64_t end = total * (slice + 1) / slices;
   const std::uint64_t* occupied = occupied_.data();
-  FastHits& hits = hits_[static_cast<std::size_t>(slice)];
-  hits.count = 0;
-  while (w < end) {
-    const int j = static_cast<int>(w / positions);
-    const std::int64_t m0 = w - j * positions;
-    const std::int64_t m1 = std::min(positions, end - j * positions);
+  SampleSlice(slice, slices, [&](int j, std::int64_t m0, std::int64_t m1, FastHit* out) {
     const double ca = cos_[static_cast<std::size_t>(j)];
     const double sa = sin_[static_cast<std::size_t>(j)];
-    const double x = field.NucleusX[j + 1];
-    const double y = field.NucleusY[j + 1];
-    const PlatePoints plate{x, y, ca, sa, r * sa, r * ca};
-    const std::uint32_t rank = static_cast<std::uint32_t>((j * positions + m0) * 2);
-    FastHit* out = Reserve(hits, static_cast<std::size_t>(2 * (m1 - m0)));
-    FastHit* const first = out;
+    const PlatePoints plate{
+        static_cast<double>(field.NucleusX[j + 1]), static_cast<double>(field.NucleusY[j + 1]), ca, sa, r * sa, r * ca};
+    const auto rankAt = [&](std::int64_t m) { return static_cast<std::uint32_t>((j * walk_ + m) * 2); };
     // Only the ends of a needle that crosses the edge of the field need the wrap.
     const auto [lo, hi] = InsideRange(plate, m0, m1, size);
-    const auto rankAt = [&](std::int64_t m) { return rank + static_cast<std::uint32_t>(m - m0) * 2; };
     Side a, b;
     a.cell[0] = b.cell[0] = NoCell;
-    if (lo > m0) out = WalkPlate<true>(loops, out, a, b, plate, m0, lo, rank, size, shift, occupied);
+    if (lo > m0) out = WalkPlate<true>(loops, out, a, b, plate, m0, lo, rankAt(m0), size, shift, occupied);
     if (hi > lo) out = WalkPlate<false>(loops, out, a, b, plate, lo, hi, rankAt(lo), size, shift, occupied);
     if (m1 > hi) out = WalkPlate<true>(loops, out, a, b, plate, hi, m1, rankAt(hi), size, shift, occupied);
-    hits.count += static_cast<std::size_t>(out - first);
-    w = j * positions + m1;
-  }
+    return out;
+  });
 }
 
-void FastGrowth::Claim(Field& field, runs::SlotStore& store, int k) {
+void FastGrowth::Claim(Field& field, runs::SlotStore& store, int k, int slices) {
+  const std::span<const FastHits> lists(hits_.data(), static_cast<std::size_t>(slices));
   // Most cells are hit once in a step; only those hit more than once need their ranks
   // compared. Marking hits in bit maps finds them without an array by cell, whose random
   // reads would cost more than all the rest.
   std::uint64_t* reached = reached_.data();
   std::uint64_t* shared = shared_.data();
-  std::size_t distinct = 0;
+  std::size_t total = 0;
   std::size_t repeats = 0;
-  for (const FastHits& hits : hits_) {
+  for (const FastHits& hits : lists) {
     for (const FastHit& h : std::span(hits.buffer.data(), hits.count)) {
       const std::uint64_t bit = std::uint64_t{1} << (h.cell & 63);
       const std::uint64_t seen = reached[h.cell >> 6] & bit;
@@ -397,9 +383,9 @@ void FastGrowth::Claim(Field& field, runs::SlotStore& store, int k) {
       shared[h.cell >> 6] |= seen;
       repeats += seen != 0;
     }
+    total += hits.count;
   }
-  for (const FastHits& hits : hits_) distinct += hits.count;
-  distinct -= repeats;
+  const std::size_t distinct = total - repeats;
   // The smallest rank on each cell hit more than once, in a small open-addressed table
   // (at most 2 * repeats such hits, so it stays at most half full).
   std::size_t slots = 1024;
@@ -412,7 +398,7 @@ void FastGrowth::Claim(Field& field, runs::SlotStore& store, int k) {
     return i;
   };
   if (repeats != 0) {
-    for (const FastHits& hits : hits_) {
+    for (const FastHits& hits : lists) {
       for (const FastHit& h : std::span(hits.buffer.data(), hits.count)) {
         if (!Occupied(shared, h.cell)) continue;
         const std::uint32_t i = slotOf(h.cell);
@@ -433,7 +419,7 @@ void FastGrowth::Claim(Field& field, runs::SlotStore& store, int k) {
   if (distinct > left) {
     // The field fills in this step: only the cells with the smallest winning ranks.
     winning_.clear();
-    for (const FastHits& hits : hits_) {
+    for (const FastHits& hits : lists) {
       for (const FastHit& h : std::span(hits.buffer.data(), hits.count)) {
         if (wins(h)) winning_.push_back(h.rank);
       }
@@ -449,7 +435,7 @@ void FastGrowth::Claim(Field& field, runs::SlotStore& store, int k) {
   std::int16_t* grid = field.Grid.data();
   std::uint64_t* occupied = occupied_.data();
   std::int32_t claimed = 0;
-  for (const FastHits& hits : hits_) {
+  for (const FastHits& hits : lists) {
     for (const FastHit& h : std::span(hits.buffer.data(), hits.count)) {
       reached[h.cell >> 6] = 0;
       if (!wins(h) || h.rank > cutoff) continue;
@@ -474,15 +460,32 @@ void FastGrowth::Claim(Field& field, runs::SlotStore& store, int k) {
   usedSlots_.clear();
   store.CrystalCount += claimed;
 
-  const std::uint32_t ranksPerColour = run_.mode == static_cast<int>(runs::SlotMode::Spherulite)
-                                           ? static_cast<std::uint32_t>(run_.nuclei) * 2
-                                           : static_cast<std::uint32_t>(8 * run_.height - 7) * 2;
+  // A colour per angle (all nuclei, both sides) or per needle (its whole walk).
+  const std::uint32_t ranksPerColour =
+      static_cast<std::uint32_t>(2 * (run_.mode == static_cast<int>(runs::SlotMode::Spherulite) ? run_.nuclei : walk_));
   for (int pixel : paintedPixels_) {
     std::uint32_t& top = pixelRank_[static_cast<std::size_t>(pixel)];
     field.FieldBitmap.SetPixel(pixel % width, pixel / width, colours_[(top - 1) / ranksPerColour]);
     top = 0;
   }
   paintedPixels_.clear();
+}
+
+// The spherulite front at radius r: its offsets per angle, and their extremes per chunk
+// of angles for the test whether a chunk may leave the field.
+void FastGrowth::AimFront(double r) {
+  for (std::size_t i = 0; i < dx_.size(); ++i) {
+    dx_[i] = cos_[i] * r;
+    dy_[i] = -sin_[i] * r;
+  }
+  reach_.clear();
+  for (std::size_t i = 0; i < dx_.size(); i += AngleChunk) {
+    const auto from = static_cast<std::ptrdiff_t>(i);
+    const auto to = static_cast<std::ptrdiff_t>(std::min(dx_.size(), i + AngleChunk));
+    const auto [dxMin, dxMax] = std::minmax_element(dx_.begin() + from, dx_.begin() + to);
+    const auto [dyMin, dyMax] = std::minmax_element(dy_.begin() + from, dy_.begin() + to);
+    reach_.push_back({*dxMin, *dxMax, *dyMin, *dyMax});
+  }
 }
 
 bool FastGrowth::Step(Field& field, runs::SlotStore& store, int k, Plate plate) {
@@ -509,29 +512,14 @@ bool FastGrowth::Step(Field& field, runs::SlotStore& store, int k, Plate plate) 
   const double r = t * runs::TimeUnit;
   Prepare(field, RunKey{&field, k, mode, n, height, field.FieldScale, size, plate}, t, count);
 
-  const std::int64_t points =
-      mode == 1 ? static_cast<std::int64_t>(dx_.size()) * n * 2 : static_cast<std::int64_t>(8 * height - 7) * n * 2;
-  const int slices = static_cast<int>(std::clamp<std::int64_t>(points / pointsPerSlice_, 1, Threads()));
+  const int slices = static_cast<int>(std::clamp<std::int64_t>(2 * walk_ * n / pointsPerSlice_, 1, Threads()));
   if (mode == 1) {
-    for (std::size_t i = 0; i < dx_.size(); ++i) {
-      dx_[i] = cos_[i] * r;
-      dy_[i] = -sin_[i] * r;
-    }
-    reach_.clear();
-    for (std::size_t i = 0; i < dx_.size(); i += AngleChunk) {
-      const std::size_t e = std::min(dx_.size(), i + AngleChunk);
-      const auto [dxMin, dxMax] = std::minmax_element(dx_.begin() + static_cast<std::ptrdiff_t>(i),
-                                                      dx_.begin() + static_cast<std::ptrdiff_t>(e));
-      const auto [dyMin, dyMax] = std::minmax_element(dy_.begin() + static_cast<std::ptrdiff_t>(i),
-                                                      dy_.begin() + static_cast<std::ptrdiff_t>(e));
-      reach_.push_back({*dxMin, *dxMax, *dyMin, *dyMax});
-    }
+    AimFront(r);
     pool_.Run(slices, [&](int slice) { SampleSpherulites(field, slice, slices); });
   } else {
     pool_.Run(slices, [&](int slice) { SampleCylindrites(field, slice, slices, r); });
   }
-  for (int s = slices; s < Threads(); ++s) hits_[static_cast<std::size_t>(s)].count = 0;
-  Claim(field, store, k);
+  Claim(field, store, k, slices);
   lastStep_ = t;
   lastCount_ = store.CrystalCount;
 

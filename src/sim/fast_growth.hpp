@@ -85,9 +85,12 @@ class FastGrowth {
 
   void Prepare(const Field& field, const RunKey& key, int step, std::int32_t count);
   void PreparePixels(const Field& field, int size);
+  template <class Walk>
+  void SampleSlice(int slice, int slices, Walk&& walk);
+  void AimFront(double r);
   void SampleSpherulites(const Field& field, int slice, int slices);
   void SampleCylindrites(const Field& field, int slice, int slices, double r);
-  void Claim(Field& field, runs::SlotStore& store, int k);
+  void Claim(Field& field, runs::SlotStore& store, int k, int slices);
 
   ThreadPool pool_;
   std::int64_t pointsPerSlice_;
@@ -109,6 +112,9 @@ class FastGrowth {
   std::vector<int> paintedPixels_;
   std::vector<int> pixelOf_;  // pixel column (or row) of a cell coordinate
 
+  // Per run: the points of one nucleus on each side, A and B: the angles of the
+  // spherulite front, or the positions along a cylindrite's needle.
+  std::int64_t walk_ = 0;
   // Per run: the angles of the spherulite front, or the needles of the cylindrites.
   std::vector<double> cos_, sin_;
   std::vector<toolkit::Rgb> colours_;  // per angle, or per nucleus (index j - 1)

@@ -28,10 +28,6 @@ class ThreadPool {
     RunTask(tasks, Task{const_cast<void*>(static_cast<const void*>(&task)),
                         [](void* f, int index) { (*static_cast<Callable*>(f))(index); }});
   }
-  template <class F>
-  void Run(F&& task) {
-    Run(Threads(), std::forward<F>(task));
-  }
 
  private:
   struct Task {

@@ -19,8 +19,8 @@
 
 namespace polycryst::ui {
 
-using toolkit::FormatPicture;
 using toolkit::Kind;
+using toolkit::FormatPicture;
 
 namespace {
 
@@ -36,10 +36,7 @@ std::string JoinLines(std::span<const std::string_view> lines) {
 }  // namespace
 
 TForm1::TForm1(toolkit::Host& host)
-    : host_(host),
-      store_(std::make_unique<runs::SlotStore>()),
-      field_(std::make_unique<sim::Field>()),
-      growth_(std::make_unique<sim::FastGrowth>()) {
+    : host_(host), store_(std::make_unique<runs::SlotStore>()), field_(std::make_unique<sim::Field>()) {
   BuildControls();
   FormCreate();
 }
@@ -229,7 +226,7 @@ void TForm1::Button1Click() {
 void TForm1::Timer1Timer() {
   runs::SlotStore& s = *store_;
   const int k = s.CurrentSlot;
-  if (growth_->Step(*field_, s, k, PlateSetting())) {
+  if (growth_.Step(*field_, s, k, PlateSetting())) {
     ShowFieldImage();
     ShowStatus();
     DrawProgressSegment(k, s.StepIndex);
@@ -520,8 +517,7 @@ void TForm1::FillSummary() {
   }
   for (int k = 1; k <= runs::SlotCount; ++k) {
     const analysis::SummaryRow row = analysis::SummaryRowText(s, k);
-    for (int c = 0; c < analysis::SummaryColumns; ++c)
-      form_.SetCell(*StringGrid1, c, k, row[static_cast<std::size_t>(c)]);
+    for (int c = 0; c < analysis::SummaryColumns; ++c) form_.SetCell(*StringGrid1, c, k, row[static_cast<std::size_t>(c)]);
   }
 }
 

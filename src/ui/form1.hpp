@@ -115,7 +115,7 @@ class TForm1 {
   std::unique_ptr<runs::SlotStore> store_;
   std::unique_ptr<sim::Field> field_;
   sim::Generator generator_;
-  std::unique_ptr<sim::FastGrowth> growth_;  // the ticks' growth step, on the machine's cores
+  sim::FastGrowth growth_;  // the ticks' growth step, on the machine's cores
   bool activated_ = false;
 
   // The controls the handlers use, looked up once.

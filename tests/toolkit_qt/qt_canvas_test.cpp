@@ -1,18 +1,18 @@
 // QtCanvas against the drawing rules of Canvas, read back from the pixels of a QImage,
 // and against PictureCanvas, which must give the same pixels for lines and rectangles.
 
-#include "toolkit/qt/qt_canvas.hpp"
-
 #include <gtest/gtest.h>
 
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
+
 #include <functional>
 #include <string>
 
 #include "toolkit/picture.hpp"
 #include "toolkit/picture_canvas.hpp"
+#include "toolkit/qt/qt_canvas.hpp"
 
 namespace polycryst::toolkit {
 namespace {
@@ -42,8 +42,7 @@ Picture DrawPicture(int w, int h, const Drawing& draw) {
 
 Rgb At(const QImage& image, int x, int y) {
   const QRgb p = image.pixel(x, y);
-  return {static_cast<std::uint8_t>(qRed(p)), static_cast<std::uint8_t>(qGreen(p)),
-          static_cast<std::uint8_t>(qBlue(p))};
+  return {static_cast<std::uint8_t>(qRed(p)), static_cast<std::uint8_t>(qGreen(p)), static_cast<std::uint8_t>(qBlue(p))};
 }
 
 // The first pixel where the two differ, or "" when they are equal.
@@ -83,8 +82,7 @@ TEST(QtCanvas, RectangleFillsWithTheBrushAndOutlinesInsideItsArea) {
 
 TEST(QtCanvas, EmptyRectangleDrawsNothing) {
   for (const auto& box : {QRect(5, 5, 0, 4), QRect(5, 5, 4, 0)}) {
-    const QImage image = DrawQt(
-        12, 12, [&](Canvas& c) { c.Rectangle(box.x(), box.y(), box.x() + box.width(), box.y() + box.height()); });
+    const QImage image = DrawQt(12, 12, [&](Canvas& c) { c.Rectangle(box.x(), box.y(), box.x() + box.width(), box.y() + box.height()); });
     QImage white(12, 12, QImage::Format_RGB32);
     white.fill(Qt::white);
     EXPECT_EQ(image, white) << box.width() << " x " << box.height();
@@ -137,26 +135,22 @@ TEST(QtCanvas, LinesAndRectanglesEqualPictureCanvasPixelForPixel) {
       {"outside the surface", line(-5, -5, 30, -1)},
       {"one pixel", line(4, 4, 5, 4)},
       {"no pixel", line(4, 4, 4, 4)},
-      {"rectangle",
-       [](Canvas& c) {
+      {"rectangle", [](Canvas& c) {
          c.penColour = Red;
          c.brushColour = Blue;
          c.Rectangle(3, 2, 15, 11);
        }},
-      {"rectangle with swapped corners",
-       [](Canvas& c) {
+      {"rectangle with swapped corners", [](Canvas& c) {
          c.penColour = Red;
          c.brushColour = Blue;
          c.Rectangle(15, 11, 3, 2);
        }},
-      {"rectangle over the edges",
-       [](Canvas& c) {
+      {"rectangle over the edges", [](Canvas& c) {
          c.penColour = Red;
          c.brushColour = Green;
          c.Rectangle(-4, 12, 26, 25);
        }},
-      {"a polyline",
-       [](Canvas& c) {
+      {"a polyline", [](Canvas& c) {
          c.penColour = Blue;
          c.MoveTo(0, 10);
          for (int x = 2; x <= 20; x += 2) c.LineTo(x, 10 + ((x / 2) % 3) * 3 - 3);

@@ -1,8 +1,6 @@
 // QtWindow on a small form, through its real widgets, offscreen: the model decides,
 // the widgets show what it decided, and no handler runs twice.
 
-#include "toolkit/qt/qt_window.hpp"
-
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -23,6 +21,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
+
 #include <functional>
 #include <map>
 #include <memory>
@@ -31,6 +30,7 @@
 
 #include "toolkit/form.hpp"
 #include "toolkit/qt/qt_canvas.hpp"
+#include "toolkit/qt/qt_window.hpp"
 
 namespace polycryst::toolkit {
 namespace {
@@ -44,8 +44,7 @@ void Spin(int ms, const std::function<bool()>& done = nullptr) {
 
 Rgb At(const QImage& image, int x, int y) {
   const QRgb p = image.pixel(x, y);
-  return {static_cast<std::uint8_t>(qRed(p)), static_cast<std::uint8_t>(qGreen(p)),
-          static_cast<std::uint8_t>(qBlue(p))};
+  return {static_cast<std::uint8_t>(qRed(p)), static_cast<std::uint8_t>(qGreen(p)), static_cast<std::uint8_t>(qBlue(p))};
 }
 
 // A window, a page control with two pages; on the first page three radios in a group
@@ -59,9 +58,7 @@ class QtWindowTest : public ::testing::Test {
     page1 = &Add(Kind::Page, "Page1", pages, 0, 0, 0, 0, " First ");
     page2 = &Add(Kind::Page, "Page2", pages, 0, 0, 0, 0, " Second ");
     group = &Add(Kind::GroupBox, "Group", page1, 10, 10, 200, 60, "Choice");
-    for (int i = 0; i < 3; ++i)
-      radios.push_back(
-          &Add(Kind::Radio, "Radio" + std::to_string(i), group, 10 + 60 * i, 25, 55, 21, std::to_string(i)));
+    for (int i = 0; i < 3; ++i) radios.push_back(&Add(Kind::Radio, "Radio" + std::to_string(i), group, 10 + 60 * i, 25, 55, 21, std::to_string(i)));
     radios[0]->checked = true;
     check = &Add(Kind::CheckBox, "Check", page1, 10, 80, 20, 20);
     edit = &Add(Kind::Edit, "Edit", page1, 40, 80, 80, 25, "25");

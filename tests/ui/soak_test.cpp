@@ -16,7 +16,14 @@ namespace {
 
 using testing::Window;
 
+constexpr long GrowthMarginKb = 2048;
+
+// The heaviest runs, N = 2500 at 2000 x 2000; under the address sanitizer, which makes
+// them many times slower, in the smallest field.
 #if defined(__SANITIZE_ADDRESS__)
+constexpr const char* FieldRadio = "RadioButton13";
+constexpr int FieldScale = 1;
+
 // From the sanitizer's runtime (its header does not come with g++).
 extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 
@@ -24,6 +31,9 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 // stay resident, so the resident set would grow with every batch freed.
 long MemoryKb() { return static_cast<long>(__sanitizer_get_current_allocated_bytes() / 1024); }
 #else
+constexpr const char* FieldRadio = "RadioButton15";
+constexpr int FieldScale = 4;
+
 // The resident set of this process in kB, or -1 when /proc cannot tell.
 long MemoryKb() {
   std::ifstream status("/proc/self/status");
@@ -35,17 +45,6 @@ long MemoryKb() {
 }
 #endif
 
-constexpr long GrowthMarginKb = 2048;
-
-// The heaviest runs, N = 2500 at 2000 x 2000; under the address sanitizer, which makes
-// them many times slower, in the smallest field.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr const char* FieldRadio = "RadioButton13";
-constexpr int FieldScale = 1;
-#else
-constexpr const char* FieldRadio = "RadioButton15";
-constexpr int FieldScale = 4;
-#endif
 constexpr int Cycles = 5;
 
 // What "Clear all" returns to the start-up state. The conditions the next run
@@ -82,9 +81,7 @@ TEST(Soak, WindowFillsAndClearsAllSlots) {
       w.Click("Button1");
       ASSERT_TRUE(w["Timer1"].enabled);
       w.TickUntilStopped();
-      ASSERT_GT(w.store().SlotSteps[k], 0)
-          << "slot " << k << " cells " << w.store().SlotCells[k] << " limit " << w.store().SlotMaxSteps[k] << " count "
-          << w.store().CrystalCount << " step " << w.store().StepIndex;
+      ASSERT_GT(w.store().SlotSteps[k], 0);
     }
     w.controls.SetPageIndex(w["PageControl1"], 1);
     EXPECT_EQ(w.host.PaintPending(w.controls), 3);
@@ -112,7 +109,7 @@ TEST(Soak, BatchToolRunsEightSlotsAgainAndAgain) {
   batch::BatchOptions options;
   options.runs.assign(runs::SlotCount,
                       batch::RunSpec{runs::SlotMode::Spherulite, 2500, 0, FieldScale, sim::Plate::Off});
-  long firstKb = -1;
+  long secondKb = -1;
   std::unique_ptr<runs::SlotStore> first;
   for (int cycle = 1; cycle <= Cycles; ++cycle) {
     SCOPED_TRACE("cycle " + std::to_string(cycle));
@@ -130,9 +127,9 @@ TEST(Soak, BatchToolRunsEightSlotsAgainAndAgain) {
     b.reset();
     const long kb = MemoryKb();
     ASSERT_GT(kb, 0);
-    if (cycle == 2) firstKb = kb;
+    if (cycle == 2) secondKb = kb;
     if (cycle > 2) {
-      EXPECT_LE(kb, firstKb + GrowthMarginKb) << "memory " << kb << " kB, second cycle " << firstKb << " kB";
+      EXPECT_LE(kb, secondKb + GrowthMarginKb) << "memory " << kb << " kB, second cycle " << secondKb << " kB";
     }
   }
 }

@@ -1,5 +1,10 @@
 #include "toolkit/qt/qt_window.hpp"
 
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <utility>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
@@ -23,10 +28,6 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QWidget>
-#include <algorithm>
-#include <cstring>
-#include <string>
-#include <utility>
 
 #include "toolkit/qt/qt_canvas.hpp"
 
@@ -210,7 +211,7 @@ void QtWindow::RequestFrame(const Control& control) {
   if (std::find(framePending_.begin(), framePending_.end(), &control) == framePending_.end()) {
     framePending_.push_back(&control);
   }
-  if (frame_ != nullptr && !frame_->isActive()) frame_->start();
+  if (!frame_->isActive()) frame_->start();
 }
 
 void QtWindow::PaintFrame() {
@@ -245,9 +246,7 @@ void QtWindow::Create(Control& control) {
       top_ = std::make_unique<QWidget>();
       widget = top_.get();
       break;
-    case Kind::PageControl:
-      widget = new QTabWidget(parent);
-      break;
+    case Kind::PageControl: widget = new QTabWidget(parent); break;
     case Kind::Page: {
       widget = new QWidget;
       if (auto* tabs = qobject_cast<QTabWidget*>(parent)) {
@@ -278,27 +277,13 @@ void QtWindow::Create(Control& control) {
       widget = radio;
       break;
     }
-    case Kind::CheckBox:
-      widget = new QCheckBox(parent);
-      break;
-    case Kind::Edit:
-      widget = new QLineEdit(parent);
-      break;
-    case Kind::GroupBox:
-      widget = new QGroupBox(parent);
-      break;
-    case Kind::Image:
-      widget = new ImageWidget(control, parent);
-      break;
-    case Kind::PaintBox:
-      widget = new PaintBoxWidget(form_, control, parent);
-      break;
-    case Kind::StringGrid:
-      widget = MakeGrid(control, parent);
-      break;
-    case Kind::Memo:
-      widget = MakeMemo(parent);
-      break;
+    case Kind::CheckBox: widget = new QCheckBox(parent); break;
+    case Kind::Edit: widget = new QLineEdit(parent); break;
+    case Kind::GroupBox: widget = new QGroupBox(parent); break;
+    case Kind::Image: widget = new ImageWidget(control, parent); break;
+    case Kind::PaintBox: widget = new PaintBoxWidget(form_, control, parent); break;
+    case Kind::StringGrid: widget = MakeGrid(control, parent); break;
+    case Kind::Memo: widget = MakeMemo(parent); break;
     case Kind::Timer: {
       auto* timer = new QTimer(hook_.get());
       timer->setTimerType(Qt::PreciseTimer);
@@ -351,12 +336,10 @@ void QtWindow::Connect(Control& control, QWidget* widget) {
     }
     case Kind::Timer: {
       const auto it = timers_.find(c);
-      if (it != timers_.end())
-        QObject::connect(it->second, &QTimer::timeout, hook_.get(), [this, c] { form_.Tick(*c); });
+      if (it != timers_.end()) QObject::connect(it->second, &QTimer::timeout, hook_.get(), [this, c] { form_.Tick(*c); });
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -377,9 +360,7 @@ void QtWindow::Mirror(Control& control, Change change) {
   switch (change) {
     case Change::Text:
       switch (control.kind) {
-        case Kind::Window:
-          widget->setWindowTitle(text);
-          break;
+        case Kind::Window: widget->setWindowTitle(text); break;
         case Kind::Page:
           if (tabs != nullptr) tabs->setTabText(tabs->indexOf(widget), text);
           break;
@@ -389,18 +370,14 @@ void QtWindow::Mirror(Control& control, Change change) {
           break;
         case Kind::Button:
         case Kind::BitButton:
-        case Kind::Radio:
-          static_cast<QAbstractButton*>(widget)->setText(text);
-          break;
+        case Kind::Radio: static_cast<QAbstractButton*>(widget)->setText(text); break;
         case Kind::Edit: {
           // Typing reports the text it already shows: setting it again would move the cursor.
           auto* edit = static_cast<QLineEdit*>(widget);
           if (edit->text() != text) edit->setText(text);
           break;
         }
-        case Kind::GroupBox:
-          static_cast<QGroupBox*>(widget)->setTitle(text);
-          break;
+        case Kind::GroupBox: static_cast<QGroupBox*>(widget)->setTitle(text); break;
         case Kind::Memo: {
           auto* memo = static_cast<QPlainTextEdit*>(widget);
           if (memo->toPlainText() != text) {
@@ -410,13 +387,10 @@ void QtWindow::Mirror(Control& control, Change change) {
           }
           break;
         }
-        default:
-          break;  // a check box shows no caption
+        default: break;  // a check box shows no caption
       }
       break;
-    case Change::Enabled:
-      widget->setEnabled(control.enabled);
-      break;
+    case Change::Enabled: widget->setEnabled(control.enabled); break;
     case Change::Visible:
       if (control.kind == Kind::Page) {
         if (tabs != nullptr) tabs->setTabVisible(tabs->indexOf(widget), control.visible);
@@ -433,16 +407,10 @@ void QtWindow::Mirror(Control& control, Change change) {
       StyleGroupBox(control, widget);
       FitLabel(control, widget);
       break;
-    case Change::Background:
-      ApplyColours(control, widget);
-      break;
-    case Change::Geometry:
-      ApplyGeometry(control, widget);
-      break;
+    case Change::Background: ApplyColours(control, widget); break;
+    case Change::Geometry: ApplyGeometry(control, widget); break;
     case Change::Picture:
-    case Change::Repaint:
-      RequestFrame(control);
-      break;
+    case Change::Repaint: RequestFrame(control); break;
     case Change::Cells:
       if (auto* grid = qobject_cast<QTableWidget*>(widget)) {
         for (int row = 0; row < control.rows && row < grid->rowCount(); ++row) {
@@ -455,8 +423,7 @@ void QtWindow::Mirror(Control& control, Change change) {
     case Change::PageIndex:
       if (auto* pages = qobject_cast<QTabWidget*>(widget)) pages->setCurrentIndex(control.pageIndex);
       break;
-    case Change::Timer:
-      break;
+    case Change::Timer: break;
   }
 }
 
@@ -476,14 +443,9 @@ void QtWindow::ApplyColours(const Control& control, QWidget* widget) {
       fill = true;
       break;
     case Kind::Button:
-    case Kind::BitButton:
-      palette.setColor(QPalette::Button, ToQColor(ButtonFaceColour));
-      break;
-    case Kind::Label:
-      palette.setColor(QPalette::Window, ToQColor(ButtonFaceColour));
-      break;
-    default:
-      break;
+    case Kind::BitButton: palette.setColor(QPalette::Button, ToQColor(ButtonFaceColour)); break;
+    case Kind::Label: palette.setColor(QPalette::Window, ToQColor(ButtonFaceColour)); break;
+    default: break;
   }
   if (control.background) {
     const QColor background = ToQColor(*control.background);
@@ -503,25 +465,18 @@ void QtWindow::ApplyColours(const Control& control, QWidget* widget) {
   };
   switch (control.kind) {
     case Kind::Button:
-    case Kind::BitButton:
-      setText(QPalette::ButtonText);
-      break;
+    case Kind::BitButton: setText(QPalette::ButtonText); break;
     case Kind::Edit:
     case Kind::Memo:
-    case Kind::StringGrid:
-      setText(QPalette::Text);
-      break;
+    case Kind::StringGrid: setText(QPalette::Text); break;
     case Kind::PageControl:
       setText(QPalette::WindowText);
       setText(QPalette::ButtonText);
       break;
     case Kind::Image:
     case Kind::PaintBox:
-    case Kind::Timer:
-      break;
-    default:
-      setText(QPalette::WindowText);
-      break;
+    case Kind::Timer: break;
+    default: setText(QPalette::WindowText); break;
   }
   widget->setPalette(palette);
   widget->setAutoFillBackground(fill);
@@ -530,8 +485,7 @@ void QtWindow::ApplyColours(const Control& control, QWidget* widget) {
 void QtWindow::ApplyGeometry(const Control& control, QWidget* widget) {
   switch (control.kind) {
     case Kind::Window:
-    case Kind::Page:
-      return;  // the window follows the page control, a page fills its tab widget
+    case Kind::Page: return;  // the window follows the page control, a page fills its tab widget
     case Kind::Label:
       if (!control.wordWrap) {
         widget->move(control.left, control.top);
@@ -551,8 +505,7 @@ void QtWindow::ApplyGeometry(const Control& control, QWidget* widget) {
         }
       }
       break;
-    default:
-      break;
+    default: break;
   }
   widget->setGeometry(control.left, control.top, control.width, control.height);
 }
