@@ -76,12 +76,12 @@ std::vector<RunSpec> ExpectedRuns(const std::vector<std::string_view>& args) {
     const std::string_view kind = a.substr(0, colon);
     std::string_view rest = colon == std::string_view::npos ? std::string_view() : a.substr(colon + 1);
     if (kind == "cylindrite") {
-      run.mode = runs::SlotMode::Cylindrite;
+      run.mode = store::SlotMode::Cylindrite;
       const auto second = rest.find(':');
       run.height = static_cast<int>(ReadInteger(rest.substr(second + 1)).value_or(-1));
       rest = rest.substr(0, second);
     } else {
-      run.mode = runs::SlotMode::Spherulite;
+      run.mode = store::SlotMode::Spherulite;
     }
     run.nuclei = static_cast<int>(ReadInteger(rest).value_or(-1));
     expected.push_back(run);
@@ -108,11 +108,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto result = ParseArguments(args);
   if (result.options) {
     const auto& options = *result.options;
-    FUZZ_REQUIRE(!options.runs.empty() && options.runs.size() <= static_cast<std::size_t>(runs::SlotCount),
+    FUZZ_REQUIRE(!options.runs.empty() && options.runs.size() <= static_cast<std::size_t>(store::SlotCount),
                  "%zu runs from%s", options.runs.size(), shown.c_str());
     for (const RunSpec& run : options.runs) {
       FUZZ_REQUIRE(run.nuclei >= 1 && run.nuclei <= 2500, "%d nuclei from%s", run.nuclei, shown.c_str());
-      if (run.mode == runs::SlotMode::Cylindrite) {
+      if (run.mode == store::SlotMode::Cylindrite) {
         FUZZ_REQUIRE(run.height >= 1 && run.height <= 180, "height %d from%s", run.height, shown.c_str());
       }
       FUZZ_REQUIRE(run.fieldScale == 1 || run.fieldScale == 2 || run.fieldScale == 4, "field scale %d from%s",
@@ -123,7 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::vector<RunSpec> expected = ExpectedRuns(args);
     if (expected.empty()) {
-      FUZZ_REQUIRE(options.runs.size() == 1 && options.runs[0].mode == runs::SlotMode::Spherulite &&
+      FUZZ_REQUIRE(options.runs.size() == 1 && options.runs[0].mode == store::SlotMode::Spherulite &&
                        options.runs[0].nuclei == 25,
                    "no run given, but not the default batch, from%s", shown.c_str());
     } else {
@@ -133,7 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const RunSpec& got = options.runs[k];
         const RunSpec& want = expected[k];
         FUZZ_REQUIRE(got.mode == want.mode && got.nuclei == want.nuclei && got.fieldScale == want.fieldScale &&
-                         (got.mode != runs::SlotMode::Cylindrite || got.height == want.height),
+                         (got.mode != store::SlotMode::Cylindrite || got.height == want.height),
                      "run %zu is %d nuclei, height %d, scale %d; expected %d, %d, %d; from%s", k + 1, got.nuclei,
                      got.height, got.fieldScale, want.nuclei, want.height, want.fieldScale, shown.c_str());
       }

@@ -11,19 +11,19 @@
 #include <string>
 #include <utility>
 
-#include "runs/run.hpp"
-#include "runs/slots.hpp"
+#include "runs/experiment.hpp"
 #include "sim/colours.hpp"
 #include "sim/fast_growth.hpp"
 #include "sim/growth.hpp"
 #include "sim/start.hpp"
+#include "store/slots.hpp"
 
 namespace {
 
 using namespace polycryst;
 
 struct Workload {
-  runs::SlotMode mode;
+  store::SlotMode mode;
   int nuclei;
   int height;
   int fieldScale;
@@ -32,7 +32,7 @@ struct Workload {
 
 // Sampled points per step: 2N(floor(pi/dtheta)+1) for spherulites, 2N(8h-7) for cylindrites.
 double PointsPerStep(const Workload& w) {
-  if (w.mode == runs::SlotMode::Cylindrite) return 2.0 * w.nuclei * (8 * w.height - 7);
+  if (w.mode == store::SlotMode::Cylindrite) return 2.0 * w.nuclei * (8 * w.height - 7);
   const double dtheta = std::pow(w.nuclei, 0.33) * sim::AngleCoefficient(w.fieldScale);
   int angles = 0;
   for (double theta = 0.0; theta <= sim::Pi; theta += dtheta) ++angles;
@@ -45,30 +45,23 @@ double PointsPerStep(const Workload& w) {
 void GrowthSteps(benchmark::State& state, Workload w) {
   const int threads = static_cast<int>(state.range(0));
   std::unique_ptr<sim::FastGrowth> fast = threads > 0 ? std::make_unique<sim::FastGrowth>(threads) : nullptr;
-  auto store = std::make_unique<runs::SlotStore>();
-  auto field = std::make_unique<sim::Field>();
-  sim::Generator generator;
-  field->ImageSize = sim::FieldImageSide;
-  field->FieldScale = w.fieldScale;
-  const std::string nuclei = std::to_string(w.nuclei);
-  const std::string height = std::to_string(w.height);
+  runs::Experiment experiment(1);
+  store::SlotStore& store = experiment.MutableStore();
+  sim::Field& field = experiment.MutableField();
+  const sim::RunConditions conditions{w.mode, w.nuclei, w.height, w.fieldScale, sim::Plate::Off};
   std::int64_t steps = 0;
   double seconds = 0.0;
   for (auto _ : state) {
-    generator.Seed(1);
-    runs::ClearSlot(*store, 1);
-    store->SlotNuclei[1] = 0;  // as "Clear one" leaves it, so that Start takes the slot again
-    store->CurrentSlot = 1;
-    if (!sim::StartRun(*store, *field, generator, {nuclei, height, w.mode}).accepted()) {
+    experiment.StartUp();
+    if (experiment.Start(conditions) != sim::StartResult::Accepted) {
       state.SkipWithError("the run did not start");
       break;
     }
-    sim::BlankFieldImage(field->FieldBitmap, sim::Plate::Off);
     int done = 0;
     const auto begin = std::chrono::steady_clock::now();
-    while (done < w.steps && !runs::RunAtEnd(*store)) {
-      benchmark::DoNotOptimize(fast ? fast->Step(*field, *store, 1, sim::Plate::Off)
-                                    : sim::GrowthStep(*field, *store, 1, sim::Plate::Off));
+    while (done < w.steps && !experiment.AtEnd()) {
+      benchmark::DoNotOptimize(fast ? fast->Step(field, store, 1, conditions.plate)
+                                    : sim::GrowthStep(field, store, 1, conditions.plate));
       ++done;
     }
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - begin;
@@ -84,10 +77,10 @@ void GrowthSteps(benchmark::State& state, Workload w) {
 // The four workloads, each with the plain step and the fast one on 1, 2, 4 and 8 threads.
 const int registered = [] {
   const std::pair<const char*, Workload> workloads[] = {
-      {"GrowthSteps/spherulite_N25_1000", {runs::SlotMode::Spherulite, 25, 0, 2, 2000}},
-      {"GrowthSteps/spherulite_N2500_2000", {runs::SlotMode::Spherulite, 2500, 0, 4, 40}},
-      {"GrowthSteps/spherulite_N1_2000", {runs::SlotMode::Spherulite, 1, 0, 4, 2000}},
-      {"GrowthSteps/cylindrite_N2500_h180_2000", {runs::SlotMode::Cylindrite, 2500, 180, 4, 40}}};
+      {"GrowthSteps/spherulite_N25_1000", {store::SlotMode::Spherulite, 25, 0, 2, 2000}},
+      {"GrowthSteps/spherulite_N2500_2000", {store::SlotMode::Spherulite, 2500, 0, 4, 40}},
+      {"GrowthSteps/spherulite_N1_2000", {store::SlotMode::Spherulite, 1, 0, 4, 2000}},
+      {"GrowthSteps/cylindrite_N2500_h180_2000", {store::SlotMode::Cylindrite, 2500, 180, 4, 40}}};
   for (const auto& [name, w] : workloads) {
     benchmark::RegisterBenchmark(name, GrowthSteps, w)
         ->ArgName("threads")

@@ -5,14 +5,14 @@
 
 namespace polycryst::analysis {
 
-void FitAvramiSlot(runs::SlotStore& store, int k) {
-  if (!runs::IsSlotNumber(k)) return;
+void FitAvramiSlot(store::SlotStore& store, int k) {
+  if (!store::IsSlotNumber(k)) return;
   int m = 0;
   double sx = 0.0;
   double sy = 0.0;
   double sxx = 0.0;
   double sxy = 0.0;
-  const int steps = std::clamp(store.SlotSteps[k], 0, runs::MaxStepLimit);
+  const int steps = std::clamp(store.SlotSteps[k], 0, store::MaxStepLimit);
   for (int i = 1; i <= steps; ++i) {
     const double xi = store.SlotX[k][i];
     if (xi < store.FitLowerLimit || xi > store.FitUpperLimit) continue;

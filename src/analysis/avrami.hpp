@@ -8,12 +8,12 @@
 //   log K  = (Sxx Sy - Sxy Sx) / D,   D = m Sxx - Sx^2
 // and the sentinel -9999 for both when fewer than two steps are taken.
 
-#include "runs/slots.hpp"
+#include "store/slots.hpp"
 
 namespace polycryst::analysis {
 
 inline constexpr double NoFit = -9999.0;
 
-void FitAvramiSlot(runs::SlotStore& store, int k);
+void FitAvramiSlot(store::SlotStore& store, int k);
 
 }  // namespace polycryst::analysis

@@ -24,7 +24,7 @@ void Dot(Canvas& c, double px, double py) { c.Ellipse(Trunc(px - 2), Trunc(py - 
 
 }  // namespace
 
-void DrawAvramiPlot(Canvas& c, const AvramiPlot& p, runs::SlotStore& store) {
+void DrawAvramiPlot(Canvas& c, const AvramiPlot& p, store::SlotStore& store) {
   const int w = p.width;
   const int h = p.height;
   c.brushColour = Window;
@@ -59,7 +59,7 @@ void DrawAvramiPlot(Canvas& c, const AvramiPlot& p, runs::SlotStore& store) {
   c.LineTo(0, yStar);
   c.penStyle = PenStyle::Solid;
 
-  for (int k = 1; k <= runs::SlotCount; ++k) DrawAvramiSlot(c, p, store, k);
+  for (int k = 1; k <= store::SlotCount; ++k) DrawAvramiSlot(c, p, store, k);
 }
 
 void DrawAvramiTitle(Canvas& c, int surfaceHeight) {
@@ -68,9 +68,9 @@ void DrawAvramiTitle(Canvas& c, int surfaceHeight) {
   c.TextOut(0, surfaceHeight, "Log ( -Ln [ 1 - X ] )");
 }
 
-void DrawAvramiSlot(Canvas& c, const AvramiPlot& p, runs::SlotStore& store, int k) {
+void DrawAvramiSlot(Canvas& c, const AvramiPlot& p, store::SlotStore& store, int k) {
   if (store.SlotNuclei[k] == 0) return;
-  const bool spherulite = store.SlotMode[k] == static_cast<std::int32_t>(runs::SlotMode::Spherulite);
+  const bool spherulite = store.SlotMode[k] == static_cast<std::int32_t>(store::SlotMode::Spherulite);
   const Rgb colour = spherulite ? SpheruliteBlue : CylindriteRed;
   bool dotted = false;
   double lastX = 0;
@@ -101,7 +101,7 @@ void DrawAvramiSlot(Canvas& c, const AvramiPlot& p, runs::SlotStore& store, int 
   FitAvramiSlot(store, k);
 }
 
-void DrawRatePlot(Canvas& c, const RatePlot& p, const runs::SlotStore& store) {
+void DrawRatePlot(Canvas& c, const RatePlot& p, const store::SlotStore& store) {
   c.penColour = toolkit::Black;
   c.penStyle = PenStyle::Solid;
   c.brushColour = Window;
@@ -112,12 +112,12 @@ void DrawRatePlot(Canvas& c, const RatePlot& p, const runs::SlotStore& store) {
   c.MoveTo(0, y);
   c.LineTo(p.width, y);
   c.penStyle = PenStyle::Solid;
-  for (int k = 1; k <= runs::SlotCount; ++k) {
+  for (int k = 1; k <= store::SlotCount; ++k) {
     if (store.SlotShown[k] == 1) DrawRateSlot(c, p, store, k);
   }
 }
 
-void DrawRateSlot(Canvas& c, const RatePlot& p, const runs::SlotStore& store, int k) {
+void DrawRateSlot(Canvas& c, const RatePlot& p, const store::SlotStore& store, int k) {
   const double w = p.width;
   const double h = p.height;
   const auto& time = store.SlotTime[k];
@@ -126,7 +126,7 @@ void DrawRateSlot(Canvas& c, const RatePlot& p, const runs::SlotStore& store, in
   const auto px = [&](int i) { return Trunc(w * time[i] / p.timeSpan); };
   const auto pyX = [&](int i) { return Trunc((1 - xs[i] / p.xSpan) * h); };
   const auto pyR = [&](int i) { return Trunc((1 - 0.01 * rates[i] / p.rateSpan) * h); };
-  const bool spherulite = store.SlotMode[k] == static_cast<std::int32_t>(runs::SlotMode::Spherulite);
+  const bool spherulite = store.SlotMode[k] == static_cast<std::int32_t>(store::SlotMode::Spherulite);
   const int steps = store.SlotSteps[k];
 
   c.penColour = spherulite ? SpheruliteBlue : CylindriteRed;

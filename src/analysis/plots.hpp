@@ -7,7 +7,7 @@
 //   yR = (1 - 0.01 rate / PlotRateSpan) H.
 // Every coordinate is truncated toward zero.
 
-#include "runs/slots.hpp"
+#include "store/slots.hpp"
 #include "toolkit/canvas.hpp"
 
 namespace polycryst::analysis {
@@ -34,12 +34,12 @@ inline constexpr toolkit::Rgb SpheruliteRateBlue{110, 192, 255};
 inline constexpr toolkit::Rgb CylindriteRateOrange{255, 192, 0};
 
 // The whole Avrami plot; fits every slot that holds a run, shown or not, as it goes.
-void DrawAvramiPlot(toolkit::Canvas& canvas, const AvramiPlot& plot, runs::SlotStore& store);
-void DrawAvramiSlot(toolkit::Canvas& canvas, const AvramiPlot& plot, runs::SlotStore& store, int k);
+void DrawAvramiPlot(toolkit::Canvas& canvas, const AvramiPlot& plot, store::SlotStore& store);
+void DrawAvramiSlot(toolkit::Canvas& canvas, const AvramiPlot& plot, store::SlotStore& store, int k);
 // The vertical axis title, reading upwards from the bottom-left of its surface.
 void DrawAvramiTitle(toolkit::Canvas& canvas, int surfaceHeight);
 
-void DrawRatePlot(toolkit::Canvas& canvas, const RatePlot& plot, const runs::SlotStore& store);
-void DrawRateSlot(toolkit::Canvas& canvas, const RatePlot& plot, const runs::SlotStore& store, int k);
+void DrawRatePlot(toolkit::Canvas& canvas, const RatePlot& plot, const store::SlotStore& store);
+void DrawRateSlot(toolkit::Canvas& canvas, const RatePlot& plot, const store::SlotStore& store, int k);
 
 }  // namespace polycryst::analysis

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "runs/slots.hpp"
+#include "store/slots.hpp"
 
 namespace polycryst::analysis {
 
@@ -19,6 +19,6 @@ inline constexpr std::array<std::string_view, SummaryColumns> SummaryHeader{
 
 // Row k (1..8) as the table shows it: the slot number, and for a slot that holds a run
 // its conditions and results; n, Log(K) and ND(exp) only when the fit gave n > 0.
-SummaryRow SummaryRowText(const runs::SlotStore& store, int k);
+SummaryRow SummaryRowText(const store::SlotStore& store, int k);
 
 }  // namespace polycryst::analysis

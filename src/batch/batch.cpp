@@ -5,50 +5,41 @@
 #include <ostream>
 
 #include "analysis/avrami.hpp"
+#include "analysis/summary.hpp"
 #include "batch/png_writer.hpp"
-#include "runs/run.hpp"
 
 namespace polycryst::batch {
 
-Batch::Batch() : store_(std::make_unique<runs::SlotStore>()) {
-  // What the window's start-up leaves behind.
-  runs::SlotStore& s = *store_;
-  s.CurrentSlot = 1;
-  field_.FieldScale = 2;
-  field_.FieldSize = sim::BaseFieldSize * field_.FieldScale;
-  s.SlotCells[1] = field_.FieldSize * field_.FieldSize;
-  s.SlotMaxSteps[1] = 500 * field_.FieldScale;
-  field_.ImageSize = sim::FieldImageSide;
-  s.CrystalCount = 0;
-  s.StatusText = runs::StatusWord::Ready;
-  for (int k = 1; k <= runs::SlotCount; ++k) runs::ClearSlot(s, k);
-  s.FitLowerLimit = 0.0;
-  s.FitUpperLimit = runs::DefaultFitUpperLimit;
-  generator_.Seed(1);
+namespace {
+
+// The options are checked before anything runs, so a start fails only if they were not.
+std::string StartFailure(sim::StartResult result) {
+  switch (result) {
+    case sim::StartResult::SlotHoldsRun: return "no free slot for another run";
+    case sim::StartResult::BadFieldScale: return "the field size must be 500, 1000 or 2000";
+    case sim::StartResult::BadNuclei: return "the number of nuclei must be 1 to 2500";
+    case sim::StartResult::BadHeight: return "the cylindrite height must be 1 to 180";
+    case sim::StartResult::Accepted: break;
+  }
+  return {};
 }
 
+}  // namespace
+
 bool Batch::Run(const BatchOptions& options, std::string& error) {
-  runs::SlotStore& s = *store_;
-  s.FitUpperLimit = options.fitLimit;
-  const int threads = options.threads > 0 ? options.threads : sim::MachineThreads();
-  if (!growth_ || growth_->Threads() != threads) growth_ = std::make_unique<sim::FastGrowth>(threads);
+  experiment_.SetFitUpperLimit(options.fitLimit);
+  experiment_.SetThreads(options.threads);
   for (const RunSpec& run : options.runs) {
-    field_.FieldScale = run.fieldScale;
-    const std::string nuclei = std::to_string(run.nuclei);
-    const std::string height = std::to_string(run.height);
-    const int k = s.CurrentSlot;
-    const sim::StartOutcome outcome =
-        runs::RunToEnd(s, field_, generator_, {nuclei, height, run.mode}, run.plate, *growth_);
-    if (!outcome.accepted()) {
-      error = outcome.kind == sim::StartOutcome::Kind::Refused ? std::string("no free slot for another run")
-                                                               : std::string(outcome.caption) + ": " +
-                                                                     std::string(outcome.text);
+    const int k = experiment_.Store().CurrentSlot;
+    const sim::StartResult result = experiment_.RunToEnd(run);
+    if (result != sim::StartResult::Accepted) {
+      error = StartFailure(result);
       return false;
     }
-    pictures_[k] = field_.FieldBitmap;
+    pictures_[k] = experiment_.Picture();
   }
-  for (int k = 1; k <= runs::SlotCount; ++k) {
-    if (s.SlotNuclei[k] != 0) analysis::FitAvramiSlot(s, k);
+  for (int k = 1; k <= store::SlotCount; ++k) {
+    if (Store().SlotNuclei[k] != 0) analysis::FitAvramiSlot(experiment_.MutableStore(), k);
   }
   return true;
 }
@@ -62,14 +53,14 @@ void Batch::WriteTable(std::ostream& out) const {
     out << '\n';
   };
   writeRow(analysis::SummaryHeader);
-  for (int k = 1; k <= runs::SlotCount; ++k) writeRow(analysis::SummaryRowText(*store_, k));
+  for (int k = 1; k <= store::SlotCount; ++k) writeRow(analysis::SummaryRowText(Store(), k));
 }
 
 void Batch::WriteSeries(std::ostream& out) const {
-  const runs::SlotStore& s = *store_;
+  const store::SlotStore& s = Store();
   out << "slot,step,time,x,rate,rate_smooth\n";
   char line[160];
-  for (int k = 1; k <= runs::SlotCount; ++k) {
+  for (int k = 1; k <= store::SlotCount; ++k) {
     if (s.SlotNuclei[k] == 0) continue;
     for (int i = 0; i <= s.SlotSteps[k]; ++i) {
       std::snprintf(line, sizeof line, "%d,%d,%.17g,%.17g,%.17g,%.17g\n", k, i, s.SlotTime[k][i], s.SlotX[k][i],
@@ -111,7 +102,7 @@ int RunCommandLine(std::span<const std::string_view> args, std::ostream& out, st
     }
   }
   if (options.imagePrefix) {
-    for (int k = 1; k <= runs::SlotCount; ++k) {
+    for (int k = 1; k <= store::SlotCount; ++k) {
       if (batch.Store().SlotNuclei[k] == 0) continue;
       const std::string path = *options.imagePrefix + "-slot" + std::to_string(k) + ".png";
       if (!WritePng(path, batch.SlotPicture(k), error)) {

@@ -116,7 +116,7 @@ ParseResult ParseArguments(std::span<const std::string_view> args) {
         }
       } else if (name == "--fit-limit") {
         const auto limit = toolkit::ParseReal(*value);
-        if (!limit || !std::isfinite(*limit) || *limit < runs::MinFitUpperLimit || *limit > runs::MaxFitUpperLimit) {
+        if (!limit || !std::isfinite(*limit) || *limit < store::MinFitUpperLimit || *limit > store::MaxFitUpperLimit) {
           return fail("--fit-limit " + Quote(*value) + ": the fit limit must be a number from 0.9 to 0.99999");
         }
         options.fitLimit = *limit;
@@ -141,21 +141,21 @@ ParseResult ParseArguments(std::span<const std::string_view> args) {
     run.fieldScale = fieldScale;
     run.plate = plate;
     if (parts[0] == "spherulite" && parts.size() == 2) {
-      run.mode = runs::SlotMode::Spherulite;
+      run.mode = store::SlotMode::Spherulite;
     } else if (parts[0] == "cylindrite" && parts.size() == 3) {
-      run.mode = runs::SlotMode::Cylindrite;
+      run.mode = store::SlotMode::Cylindrite;
     } else {
       return fail("unknown argument " + Quote(arg) + ": a run is spherulite:N or cylindrite:N:H; see --help");
     }
     const auto nuclei = IntegerIn(parts[1], 1, sim::MaxNuclei);
     if (!nuclei) return fail(Quote(arg) + ": the number of nuclei N must be an integer from 1 to 2500");
     run.nuclei = *nuclei;
-    if (run.mode == runs::SlotMode::Cylindrite) {
+    if (run.mode == store::SlotMode::Cylindrite) {
       const auto height = IntegerIn(parts[2], 1, sim::MaxNeedleHeight);
       if (!height) return fail(Quote(arg) + ": the cylindrite height H must be an integer from 1 to 180");
       run.height = *height;
     }
-    if (options.runs.size() == static_cast<std::size_t>(runs::SlotCount)) {
+    if (options.runs.size() == static_cast<std::size_t>(store::SlotCount)) {
       return fail(Quote(arg) + ": at most 8 runs, one per slot");
     }
     options.runs.push_back(run);

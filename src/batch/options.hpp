@@ -7,25 +7,19 @@
 #include <string_view>
 #include <vector>
 
-#include "runs/slots.hpp"
-#include "sim/field.hpp"
+#include "sim/start.hpp"
+#include "store/slots.hpp"
 
 namespace polycryst::batch {
 
-struct RunSpec {
-  runs::SlotMode mode = runs::SlotMode::Spherulite;
-  int nuclei = 25;
-  int height = 0;      // cylindrites only
-  int fieldScale = 2;  // 1, 2 or 4: the field in force when the run starts
-  sim::Plate plate = sim::Plate::Off;
-  friend bool operator==(const RunSpec&, const RunSpec&) = default;
-};
+// One run of the batch: the conditions in force where it stands on the command line.
+using RunSpec = sim::RunConditions;
 
 inline constexpr int MaxThreads = 256;
 
 struct BatchOptions {
   std::vector<RunSpec> runs;  // the default batch, one spherulite:25 run, when none is given
-  double fitLimit = runs::DefaultFitUpperLimit;
+  double fitLimit = store::DefaultFitUpperLimit;
   std::optional<std::string> seriesPath;
   std::optional<std::string> imagePrefix;
   int threads = 0;  // of the growth step; 0: the machine's cores

@@ -39,18 +39,18 @@ void Smooth7(std::span<double> values, int first, int last) {
   SmoothCubic<3>(values, first, last, Weights7, 1.0 / 21.0);
 }
 
-void SmoothRun(SlotStore& store, int k) {
-  if (!IsSlotNumber(k) || store.SlotNuclei[k] == 0) return;
-  const int n = std::clamp(store.StepIndex, 0, MaxStepLimit);
+void SmoothRun(store::SlotStore& store, int k) {
+  if (!store::IsSlotNumber(k) || store.SlotNuclei[k] == 0) return;
+  const int n = std::clamp(store.StepIndex, 0, store::MaxStepLimit);
   store.SlotSteps[k] = n;
   store.SlotPeakRate[k] = 0.0;
 
-  SeriesRow& smooth = store.SlotRateSmooth[k];
+  store::SeriesRow& smooth = store.SlotRateSmooth[k];
   for (int i = 1; i <= n; ++i) smooth[i] = store.SlotRate[k][i];
   Smooth13(smooth, 1, n);
   Smooth7(smooth, 1, n);
 
-  if (store.SlotMode[k] == static_cast<std::int32_t>(SlotMode::Spherulite)) {
+  if (store.SlotMode[k] == static_cast<std::int32_t>(store::SlotMode::Spherulite)) {
     for (int i = 1; i <= n; ++i) {
       if (smooth[i] > store.SlotPeakRate[k]) {
         store.SlotPeakRate[k] = smooth[i];

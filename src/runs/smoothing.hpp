@@ -12,7 +12,7 @@
 
 #include <span>
 
-#include "runs/slots.hpp"
+#include "store/slots.hpp"
 
 namespace polycryst::runs {
 
@@ -24,6 +24,6 @@ void Smooth7(std::span<double> values, int first, int last);
 // first strict maximum of the smoothed row. The maximum is kept only when the rate at
 // the last step has come down below 1/1.2 of it. Nothing happens for a slot without
 // nuclei.
-void SmoothRun(SlotStore& store, int k);
+void SmoothRun(store::SlotStore& store, int k);
 
 }  // namespace polycryst::runs

@@ -90,7 +90,7 @@ void FastGrowth::Prepare(const Field& field, const RunKey& key, int step, std::i
   cos_.clear();
   sin_.clear();
   colours_.clear();
-  if (key.mode == static_cast<int>(runs::SlotMode::Spherulite)) {
+  if (key.mode == static_cast<int>(store::SlotMode::Spherulite)) {
     const double dtheta = std::pow(key.nuclei, 0.33) * AngleCoefficient(key.scale);
     for (double theta = 0.0; theta <= Pi; theta += dtheta) {
       cos_.push_back(std::cos(theta));
@@ -366,7 +366,7 @@ void FastGrowth::SampleCylindrites(const Field& field, int slice, int slices, do
   });
 }
 
-void FastGrowth::Claim(Field& field, runs::SlotStore& store, int k, int slices) {
+void FastGrowth::Claim(Field& field, store::SlotStore& store, int k, int slices) {
   const std::span<const FastHits> lists(hits_.data(), static_cast<std::size_t>(slices));
   // Most cells are hit once in a step; only those hit more than once need their ranks
   // compared. Marking hits in bit maps finds them without an array by cell, whose random
@@ -462,7 +462,7 @@ void FastGrowth::Claim(Field& field, runs::SlotStore& store, int k, int slices) 
 
   // A colour per angle (all nuclei, both sides) or per needle (its whole walk).
   const std::uint32_t ranksPerColour =
-      static_cast<std::uint32_t>(2 * (run_.mode == static_cast<int>(runs::SlotMode::Spherulite) ? run_.nuclei : walk_));
+      static_cast<std::uint32_t>(2 * (run_.mode == static_cast<int>(store::SlotMode::Spherulite) ? run_.nuclei : walk_));
   for (int pixel : paintedPixels_) {
     std::uint32_t& top = pixelRank_[static_cast<std::size_t>(pixel)];
     field.FieldBitmap.SetPixel(pixel % width, pixel / width, colours_[(top - 1) / ranksPerColour]);
@@ -488,8 +488,8 @@ void FastGrowth::AimFront(double r) {
   }
 }
 
-bool FastGrowth::Step(Field& field, runs::SlotStore& store, int k, Plate plate) {
-  if (!runs::IsSlotNumber(k)) return false;
+bool FastGrowth::Step(Field& field, store::SlotStore& store, int k, Plate plate) {
+  if (!store::IsSlotNumber(k)) return false;
   const int n = std::min(store.SlotNuclei[k], NucleusEntries - 1);
   const int mode = store.SlotMode[k];
   const int size = field.FieldSize;
@@ -509,7 +509,7 @@ bool FastGrowth::Step(Field& field, runs::SlotStore& store, int k, Plate plate) 
   const std::int32_t count = store.CrystalCount;
   const int t = BeginGrowthStep(field, store, k);
   if (t == 0) return false;
-  const double r = t * runs::TimeUnit;
+  const double r = t * store::TimeUnit;
   Prepare(field, RunKey{&field, k, mode, n, height, field.FieldScale, size, plate}, t, count);
 
   const int slices = static_cast<int>(std::clamp<std::int64_t>(2 * walk_ * n / pointsPerSlice_, 1, Threads()));

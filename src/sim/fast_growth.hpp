@@ -37,7 +37,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "runs/slots.hpp"
+#include "store/slots.hpp"
 #include "sim/field.hpp"
 #include "sim/thread_pool.hpp"
 #include "toolkit/colour.hpp"
@@ -73,7 +73,7 @@ class FastGrowth {
   bool UsesAvx2() const { return avx2_; }
 
   // The same contract and results as GrowthStep(field, store, k, plate).
-  bool Step(Field& field, runs::SlotStore& store, int k, Plate plate);
+  bool Step(Field& field, store::SlotStore& store, int k, Plate plate);
 
  private:
   struct RunKey {
@@ -90,7 +90,7 @@ class FastGrowth {
   void AimFront(double r);
   void SampleSpherulites(const Field& field, int slice, int slices);
   void SampleCylindrites(const Field& field, int slice, int slices, double r);
-  void Claim(Field& field, runs::SlotStore& store, int k, int slices);
+  void Claim(Field& field, store::SlotStore& store, int k, int slices);
 
   ThreadPool pool_;
   std::int64_t pointsPerSlice_;

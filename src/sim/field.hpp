@@ -23,6 +23,11 @@ inline constexpr std::int32_t MaxNeedleHeight = 180;
 inline constexpr std::int32_t FieldImageSide = 500;
 
 inline constexpr bool IsFieldScale(int s) { return s == 1 || s == 2 || s == 4; }
+inline constexpr std::int32_t FieldSizeOf(int fieldScale) { return BaseFieldSize * fieldScale; }
+inline constexpr std::int32_t FieldCellsOf(int fieldScale) { return FieldSizeOf(fieldScale) * FieldSizeOf(fieldScale); }
+// A run stops after 500 steps per field scale (as many steps as the field has cells
+// along a side) if the field has not filled before.
+inline constexpr std::int32_t StepLimitOf(int fieldScale) { return 500 * fieldScale; }
 
 enum class Plate { Off, On };  // the retardation plate
 

@@ -102,34 +102,34 @@ double AngleCoefficient(int fieldScale) {
   }
 }
 
-int BeginGrowthStep(Field& field, runs::SlotStore& store, int k) {
-  if (!runs::IsSlotNumber(k)) return 0;
+int BeginGrowthStep(Field& field, store::SlotStore& store, int k) {
+  if (!store::IsSlotNumber(k)) return 0;
   field.PixelScale = static_cast<double>(field.FieldScale * BaseFieldSize) / field.ImageSize;
   if (store.StepIndex >= store.SlotMaxSteps[k] || store.CrystalCount >= store.SlotCells[k] ||
-      store.StepIndex >= runs::MaxStepLimit || store.StepIndex < 0) {
+      store.StepIndex >= store::MaxStepLimit || store.StepIndex < 0) {
     return 0;
   }
   const int t = ++store.StepIndex;
-  store.SlotTime[k][t] = t * runs::TimeUnit;
+  store.SlotTime[k][t] = t * store::TimeUnit;
   return t;
 }
 
-void RecordGrowthStep(runs::SlotStore& store, int k, int t) {
+void RecordGrowthStep(store::SlotStore& store, int k, int t) {
   store.SlotX[k][t] = store.CrystalCount * 1.0 / store.SlotCells[k];
-  store.SlotRate[k][t] = store.SlotX[k][t] / runs::TimeUnit - store.SlotX[k][t - 1] / runs::TimeUnit;
+  store.SlotRate[k][t] = store.SlotX[k][t] / store::TimeUnit - store.SlotX[k][t - 1] / store::TimeUnit;
 }
 
-bool GrowthStep(Field& field, runs::SlotStore& store, int k, Plate plate) {
+bool GrowthStep(Field& field, store::SlotStore& store, int k, Plate plate) {
   const int t = BeginGrowthStep(field, store, k);
   if (t == 0) return false;
-  const double r = t * runs::TimeUnit;
+  const double r = t * store::TimeUnit;
   const int n = std::min(store.SlotNuclei[k], NucleusEntries - 1);
 
   if (n >= 1) {
     Claimer claimer(field, store.CrystalCount, store.SlotCells[k]);
-    if (store.SlotMode[k] == static_cast<std::int32_t>(runs::SlotMode::Cylindrite)) {
+    if (store.SlotMode[k] == static_cast<std::int32_t>(store::SlotMode::Cylindrite)) {
       GrowCylindrites(field, claimer, n, store.SlotHeight[k], r, plate);
-    } else if (store.SlotMode[k] == static_cast<std::int32_t>(runs::SlotMode::Spherulite)) {
+    } else if (store.SlotMode[k] == static_cast<std::int32_t>(store::SlotMode::Spherulite)) {
       const double dtheta = std::pow(n, 0.33) * AngleCoefficient(field.FieldScale);
       GrowSpherulites(field, claimer, n, r, dtheta, plate);
     }

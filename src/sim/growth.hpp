@@ -14,7 +14,7 @@
 // the field is claimed the rest of the step is skipped. Then X and dX/dt of the step are
 // recorded.
 
-#include "runs/slots.hpp"
+#include "store/slots.hpp"
 #include "sim/field.hpp"
 
 namespace polycryst::sim {
@@ -24,12 +24,12 @@ double AngleCoefficient(int fieldScale);
 
 // Performs one step of slot k; false (and no step) when the run already stands at its
 // step limit or its field is full.
-bool GrowthStep(Field& field, runs::SlotStore& store, int k, Plate plate);
+bool GrowthStep(Field& field, store::SlotStore& store, int k, Plate plate);
 
 // The bookkeeping every step shares: the pixel scale, the end test, the new step
 // index and its time. Returns the step t, or 0 when the run already stands at its end.
-int BeginGrowthStep(Field& field, runs::SlotStore& store, int k);
+int BeginGrowthStep(Field& field, store::SlotStore& store, int k);
 // X and dX/dt of step t, once its cells are counted.
-void RecordGrowthStep(runs::SlotStore& store, int k, int t);
+void RecordGrowthStep(store::SlotStore& store, int k, int t);
 
 }  // namespace polycryst::sim

@@ -1,39 +1,37 @@
 #include "sim/start.hpp"
 
 #include "sim/colours.hpp"
-#include "toolkit/convert.hpp"
 
 namespace polycryst::sim {
 
-StartOutcome StartRun(runs::SlotStore& store, Field& field, Generator& generator, const StartConditions& conditions) {
-  using Kind = StartOutcome::Kind;
+StartResult StartRun(store::SlotStore& store, Field& field, Generator& generator, const RunConditions& conditions) {
   const int k = store.CurrentSlot;
-  if (!runs::IsSlotNumber(k) || store.SlotNuclei[k] > 0) return {Kind::Refused, {}, {}};
+  if (!store::IsSlotNumber(k) || store.SlotNuclei[k] > 0) return StartResult::SlotHoldsRun;
+  if (!IsFieldScale(conditions.fieldScale)) return StartResult::BadFieldScale;
 
-  store.SlotNuclei[k] = toolkit::StrToIntDef(conditions.nucleiText, -1);
+  store.SlotNuclei[k] = conditions.nuclei;
   if (store.SlotNuclei[k] < 1 || store.SlotNuclei[k] > MaxNuclei) {
     store.SlotHeight[k] = 0;
     store.SlotNuclei[k] = 0;
-    return {Kind::Rejected, ImproperIntegerText, NucleiCaption};
+    return StartResult::BadNuclei;
   }
 
   store.SlotMode[k] = static_cast<std::int32_t>(conditions.mode);
-  const bool cylindrite = conditions.mode == runs::SlotMode::Cylindrite;
+  const bool cylindrite = conditions.mode == store::SlotMode::Cylindrite;
   if (!cylindrite) store.SlotHeight[k] = 0;
   if (cylindrite) {
-    store.SlotHeight[k] = toolkit::StrToIntDef(conditions.heightText, -1);
+    store.SlotHeight[k] = conditions.height;
     if (store.SlotHeight[k] < 1 || store.SlotHeight[k] > MaxNeedleHeight) {
       store.SlotHeight[k] = 0;
       store.SlotNuclei[k] = 0;
-      return {Kind::Rejected, ImproperIntegerText, HeightCaption};
+      return StartResult::BadHeight;
     }
   }
 
-  // A scale the radios cannot produce would overrun the grid; fall back to the start-up field.
-  if (!IsFieldScale(field.FieldScale)) field.FieldScale = 2;
-  field.FieldSize = BaseFieldSize * field.FieldScale;
-  store.SlotCells[k] = field.FieldSize * field.FieldSize;
-  store.SlotMaxSteps[k] = field.FieldScale * 500;
+  field.FieldScale = conditions.fieldScale;
+  field.FieldSize = FieldSizeOf(field.FieldScale);
+  store.SlotCells[k] = FieldCellsOf(field.FieldScale);
+  store.SlotMaxSteps[k] = StepLimitOf(field.FieldScale);
 
   field.ClearGrid();
 
@@ -45,10 +43,10 @@ StartOutcome StartRun(runs::SlotStore& store, Field& field, Generator& generator
   }
 
   store.SlotShape[k] = cylindrite ? store.SlotHeight[k] * 2.0 : Pi;
-  store.StepIndex = runs::FirstStep;
-  store.SlotTime[k][store.StepIndex] = store.StepIndex * runs::TimeUnit;
+  store.StepIndex = store::FirstStep;
+  store.SlotTime[k][store.StepIndex] = store.StepIndex * store::TimeUnit;
   store.CrystalCount = 0;
-  return {Kind::Accepted, {}, {}};
+  return StartResult::Accepted;
 }
 
 }  // namespace polycryst::sim

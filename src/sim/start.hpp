@@ -2,43 +2,37 @@
 // Setting up a run in the current slot: the checks of the conditions, the slot's fixed
 // parameters, the cleared field and the nuclei scattered by the generator.
 
-#include <string_view>
+#include <cstdint>
 
-#include "runs/slots.hpp"
 #include "sim/field.hpp"
 #include "sim/generator.hpp"
+#include "store/slots.hpp"
 
 namespace polycryst::sim {
 
-inline constexpr std::string_view ImproperIntegerText = "Input a proper integer number!";
-inline constexpr std::string_view NucleiCaption = "Number of nuclei";
-inline constexpr std::string_view HeightCaption = "Cylindrite height";
-
-// What the Experiment page holds when Start is pressed.
-struct StartConditions {
-  std::string_view nucleiText;  // Edit1
-  std::string_view heightText;  // Edit2, read only for cylindrites
-  runs::SlotMode mode = runs::SlotMode::Spherulite;
+// The conditions of a run as the student sets them.
+struct RunConditions {
+  store::SlotMode mode = store::SlotMode::Spherulite;
+  int nuclei = 25;     // 1..MaxNuclei
+  int height = 0;      // cylindrites only: 1..MaxNeedleHeight
+  int fieldScale = 2;  // 1, 2 or 4: a field of 500, 1000 or 2000 cells square
+  Plate plate = Plate::Off;  // colours the picture only; the crystals grow the same
+  friend bool operator==(const RunConditions&, const RunConditions&) = default;
 };
 
-struct StartOutcome {
-  enum class Kind {
-    Accepted,  // the slot holds the new run
-    Refused,   // the slot already holds a run: nothing changed, nothing to say
-    Rejected,  // a condition is out of range: show text with caption
-  };
-  Kind kind = Kind::Refused;
-  std::string_view text;
-  std::string_view caption;
-
-  bool accepted() const { return kind == Kind::Accepted; }
-  friend bool operator==(const StartOutcome&, const StartOutcome&) = default;
+// Which check a start failed, in the order they are made.
+enum class StartResult {
+  Accepted,       // the slot holds the new run
+  SlotHoldsRun,   // the current slot is taken (or is no slot): nothing changed
+  BadFieldScale,  // not 1, 2 or 4: nothing changed
+  BadNuclei,      // outside 1..MaxNuclei: the slot stays empty
+  BadHeight,      // a cylindrite outside 1..MaxNeedleHeight: the slot stays empty, its mode recorded
 };
 
-// Starts a run in store.CurrentSlot with the field scale in force. The number of nuclei
-// (1..2500) is checked before the mode is read; the height (1..180) only for
-// cylindrites. Nucleation draws x, y and, for cylindrites, the needle angle nucleus by
-// nucleus, so the same conditions after the same seed give the same pattern.
-StartOutcome StartRun(runs::SlotStore& store, Field& field, Generator& generator, const StartConditions& conditions);
+// Starts a run in store.CurrentSlot. The number of nuclei is checked before the mode is
+// read; the height only for cylindrites. Nucleation draws x, y and, for cylindrites, the
+// needle angle nucleus by nucleus, so the same conditions after the same seed give the
+// same pattern.
+StartResult StartRun(store::SlotStore& store, Field& field, Generator& generator, const RunConditions& conditions);
 
 }  // namespace polycryst::sim

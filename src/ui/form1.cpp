@@ -6,12 +6,8 @@
 #include "analysis/avrami.hpp"
 #include "analysis/plots.hpp"
 #include "analysis/summary.hpp"
-#include "runs/run.hpp"
-#include "runs/smoothing.hpp"
 #include "runs/status.hpp"
 #include "sim/colours.hpp"
-#include "sim/growth.hpp"
-#include "sim/start.hpp"
 #include "toolkit/convert.hpp"
 #include "toolkit/format.hpp"
 #include "ui/help_text.hpp"
@@ -23,6 +19,8 @@ using toolkit::Kind;
 using toolkit::FormatPicture;
 
 namespace {
+
+constexpr std::string_view ImproperIntegerText = "Input a proper integer number!";
 
 std::string JoinLines(std::span<const std::string_view> lines) {
   std::string text;
@@ -36,7 +34,7 @@ std::string JoinLines(std::span<const std::string_view> lines) {
 }  // namespace
 
 TForm1::TForm1(toolkit::Host& host)
-    : host_(host), store_(std::make_unique<runs::SlotStore>()), field_(std::make_unique<sim::Field>()) {
+    : host_(host), experiment_(0, 0) {
   BuildControls();
   FormCreate();
 }
@@ -78,7 +76,7 @@ void TForm1::BuildControls() {
     if (r.kind == Kind::Image) c.picture.Reset(r.width, r.height, toolkit::White);
     if (r.kind == Kind::StringGrid) {
       c.columns = analysis::SummaryColumns;
-      c.rows = runs::SlotEntries;
+      c.rows = store::SlotEntries;
       c.rowHeight = 20;
       c.columnWidths.assign(std::begin(SummaryColumnWidths), std::end(SummaryColumnWidths));
     }
@@ -127,7 +125,7 @@ void TForm1::BuildControls() {
   PaintBox2 = &Control("PaintBox2");
   PaintBox3 = &Control("PaintBox3");
   PaintBox4 = &Control("PaintBox4");
-  for (int k = 1; k <= runs::SlotCount; ++k) {
+  for (int k = 1; k <= store::SlotCount; ++k) {
     slotRadios_[k] = &Control("RadioButton" + std::to_string(k + 2));
     slotChecks_[k] = &Control("CheckBox" + std::to_string(k));
   }
@@ -136,29 +134,17 @@ void TForm1::BuildControls() {
 // ---------------------------------------------------------------- window events
 
 void TForm1::FormCreate() {
-  runs::SlotStore& s = *store_;
-  sim::Field& f = *field_;
-  s.CurrentSlot = 1;
-  f.FieldSize = sim::BaseFieldSize * f.FieldScale;
-  s.SlotCells[1] = f.FieldSize * f.FieldSize;
-  s.SlotMaxSteps[1] = 500 * f.FieldScale;
-  form_.SetText(*Label12, FormatPicture("/##.#", s.SlotCells[1]));
-  form_.SetText(*Label43, "Field Size: " + std::to_string(f.FieldSize) + "x" + std::to_string(f.FieldSize));
+  experiment_.StartUp();
+  ShowFieldSize();
   form_.SetBounds(*Image1, 30, 25, 500, 500);
-  f.FieldBitmap.Reset(sim::FieldImageSide, sim::FieldImageSide, toolkit::Black);
-  form_.ShowPicture(*Image1, f.FieldBitmap);
+  ShowFieldImage();
   ClearProgressGraph();
-  s.CrystalCount = 0;
   ResetFieldImage();
   form_.SetInterval(*Timer1, 1);
   form_.SetEnabled(*Timer1, false);
   form_.SetEnabled(*Button3, false);
-  form_.SetText(*Label13, SlotText(s.CurrentSlot));
-  for (int k = 1; k <= runs::SlotCount; ++k) runs::ClearSlot(s, k);
-  s.FitLowerLimit = 0.0;
-  s.FitUpperLimit = runs::DefaultFitUpperLimit;
+  form_.SetText(*Label13, SlotText(Store().CurrentSlot));
   form_.SetBackground(*Label49, toolkit::Rgb{240, 240, 240});
-  generator_.Seed(1);
   ShowStatus();
 }
 
@@ -168,7 +154,7 @@ void TForm1::FForm1() {
   const toolkit::Size outer = host_.ForegroundWindowSize();
   host_.RequestPageSize(*TabSheet1, {outer.width - 23, outer.height - 72});
   const toolkit::Size page = host_.PageSize(*TabSheet1);
-  field_->ImageSize = sim::FieldImageSide;
+  experiment_.SetPictureSide(sim::FieldImageSide);
 
   // In extended precision, in this order: page x (1/design) x design value.
   const long double sx = page.width * (1.0L / 1230.0L);
@@ -186,7 +172,7 @@ void TForm1::FForm1() {
   FormCreate();
 }
 
-void TForm1::FormDestroy() { field_->FieldBitmap.Reset(0, 0, toolkit::Black); }
+void TForm1::FormDestroy() { experiment_.ReleasePicture(); }
 
 void TForm1::FormKeyDown(int key) {
   if (key != toolkit::KeyEnter) return;
@@ -199,16 +185,25 @@ void TForm1::BitBtn1Click() { host_.CloseWindow(); }
 // ---------------------------------------------------------------- run control
 
 void TForm1::Button1Click() {
-  runs::SlotStore& s = *store_;
-  const runs::SlotMode mode = RadioButton12->checked ? runs::SlotMode::Cylindrite : runs::SlotMode::Spherulite;
-  const sim::StartOutcome outcome = sim::StartRun(s, *field_, generator_, {Edit1->text, Edit2->text, mode});
-  if (outcome.kind == sim::StartOutcome::Kind::Rejected) host_.MessageBox(outcome.text, outcome.caption);
-  if (!outcome.accepted()) return;
+  // Text that is not a whole number counts as -1, which no check accepts.
+  sim::RunConditions conditions;
+  conditions.nuclei = toolkit::StrToIntDef(Edit1->text, -1);
+  conditions.mode = RadioButton12->checked ? store::SlotMode::Cylindrite : store::SlotMode::Spherulite;
+  conditions.height = toolkit::StrToIntDef(Edit2->text, -1);
+  conditions.fieldScale = Field().FieldScale;
+  conditions.plate = PlateSetting();
+  switch (experiment_.Start(conditions)) {
+    case sim::StartResult::Accepted: break;
+    case sim::StartResult::BadNuclei: host_.MessageBox(ImproperIntegerText, "Number of nuclei"); return;
+    case sim::StartResult::BadHeight: host_.MessageBox(ImproperIntegerText, "Cylindrite height"); return;
+    case sim::StartResult::SlotHoldsRun:  // Enter reaches Start while a run is on
+    case sim::StartResult::BadFieldScale: return;
+  }
 
-  const int k = s.CurrentSlot;
+  const int k = Store().CurrentSlot;
   form_.SetText(*Label13, SlotText(k));
-  form_.SetText(*Label12, FormatPicture("/##.#", s.SlotCells[k]));
-  ResetFieldImage();
+  form_.SetText(*Label12, FormatPicture("/##.#", Store().SlotCells[k]));
+  ShowFieldReset(sim::BackgroundColour(conditions.plate));
   for (toolkit::Control* c : {Edit1, Edit2, Button4, Button7, Button5, BitBtn1, BitBtn2, Button1}) {
     form_.SetEnabled(*c, false);
   }
@@ -217,29 +212,24 @@ void TForm1::Button1Click() {
        {RadioButton1, RadioButton2, RadioButton11, RadioButton12, RadioButton13, RadioButton14, RadioButton15}) {
     form_.SetEnabled(*c, false);
   }
-  for (int slot = 1; slot <= runs::SlotCount; ++slot) DisableSlotButton(slot);
+  for (int slot = 1; slot <= store::SlotCount; ++slot) DisableSlotButton(slot);
   for (toolkit::Control* label : titleLabels_) form_.SetVisible(*label, false);
-  s.StatusText = runs::StatusWord::Started;
   form_.SetEnabled(*Timer1, true);
 }
 
 void TForm1::Timer1Timer() {
-  runs::SlotStore& s = *store_;
-  const int k = s.CurrentSlot;
-  if (growth_.Step(*field_, s, k, PlateSetting())) {
+  if (experiment_.Step()) {
     ShowFieldImage();
     ShowStatus();
-    DrawProgressSegment(k, s.StepIndex);
+    DrawProgressSegment(Store().CurrentSlot, Store().StepIndex);
   }
-  if (runs::RunAtEnd(s)) FinishRun();
+  if (experiment_.AtEnd()) FinishRun();
 }
 
 void TForm1::Button3Click() {
-  runs::SlotStore& s = *store_;
   if (Timer1->enabled) {
-    ShowSlot(s.CurrentSlot);
-    runs::SmoothRun(s, s.CurrentSlot);
-    s.StatusText = runs::StatusWord::Halted;
+    ShowSlot(Store().CurrentSlot);
+    experiment_.Halt();
     ShowStatus();
     form_.SetEnabled(*Button1, false);
     form_.SetEnabled(*BitBtn1, true);
@@ -247,7 +237,7 @@ void TForm1::Button3Click() {
     form_.SetEnabled(*Button7, true);
     form_.SetEnabled(*Timer1, false);
   } else {
-    s.StatusText = runs::StatusWord::Resumed;
+    experiment_.Resume();
     ShowStatus();
     form_.SetEnabled(*Button1, false);
     form_.SetEnabled(*Button7, false);
@@ -263,14 +253,8 @@ void TForm1::Button3Click() {
 void TForm1::Button7Click() { FinishRun(); }
 
 void TForm1::FinishRun() {
-  runs::SlotStore& s = *store_;
-  s.LastSlot = s.CurrentSlot;
-  ShowSlot(s.CurrentSlot);
-  runs::SmoothRun(s, s.CurrentSlot);
-  // Halted before its first step and quit: nothing was recorded. Keeping the nuclei
-  // would make Start refuse the slot while both clear buttons find nothing to clear.
-  if (s.StepIndex == 0 && s.SlotNuclei[s.CurrentSlot] > 0) runs::ClearSlot(s, s.CurrentSlot);
-  s.StatusText = runs::StatusWord::Finished;
+  ShowSlot(Store().CurrentSlot);
+  const int next = experiment_.Finish();
   ShowStatus();
   form_.SetEnabled(*Button1, true);
   form_.SetEnabled(*BitBtn1, true);
@@ -286,10 +270,10 @@ void TForm1::FinishRun() {
   form_.SetEnabled(*Timer1, false);
   form_.SetEnabled(*Edit1, true);
   form_.SetEnabled(*Edit2, RadioButton12->checked);
-  for (int k = 1; k <= runs::SlotCount; ++k) {
-    if (s.SlotSteps[k] == 0) EnableSlotButton(k);
+  for (int k = 1; k <= store::SlotCount; ++k) {
+    if (Store().SlotSteps[k] == 0) EnableSlotButton(k);
   }
-  if (const int next = runs::FirstFreeSlot(s); next != 0) SelectSlotButton(next);
+  if (next != 0) SelectSlotButton(next);
 }
 
 // ---------------------------------------------------------------- picture, status, live graph
@@ -298,31 +282,28 @@ sim::Plate TForm1::PlateSetting() const { return RadioButton2->checked ? sim::Pl
 
 std::string TForm1::SlotText(int k) const { return FormatPicture("Slot number = ##.#", k); }
 
-void TForm1::ResetFieldImage() {
-  store_->StatusText = runs::StatusWord::Ready;
-  const toolkit::Rgb background = sim::BackgroundColour(PlateSetting());
+void TForm1::ResetFieldImage() { ShowFieldReset(experiment_.ResetPicture(PlateSetting())); }
+
+void TForm1::ShowFieldReset(toolkit::Rgb background) {
   for (toolkit::Control* label : titleLabels_) form_.SetBackground(*label, background);
-  toolkit::Picture& picture = field_->FieldBitmap;
-  const int side = std::min({field_->ImageSize, picture.Width(), picture.Height()});
-  for (int y = 0; y < side; ++y) {
-    for (int x = 0; x < side; ++x) picture.SetPixel(x, y, background);
-  }
   ShowFieldImage();
   form_.SetText(*Label8, FormatPicture("####.#", ProgressTimeSpan));
   form_.SetText(*Label9, FormatPicture("0.000", ProgressRateSpan));
 }
 
-void TForm1::ShowFieldImage() { form_.ShowPicture(*Image1, field_->FieldBitmap); }
+void TForm1::ShowFieldImage() { form_.ShowPicture(*Image1, experiment_.Picture()); }
 
-void TForm1::ShowStatus() {
-  const runs::StatusWord word = store_->StatusText;
+void TForm1::ShowStatus() { ShowStatus(Store().CurrentSlot); }
+
+void TForm1::ShowStatus(int slot) {
+  const store::StatusWord word = Store().StatusText;
   form_.SetFontColour(*Label58, runs::StatusWordColour(word));
   form_.SetText(*Label58, runs::StatusWordCaption(word));
-  form_.SetText(*Label59, runs::StatusFigures(*store_));
+  form_.SetText(*Label59, runs::StatusFigures(Store(), slot));
 }
 
 void TForm1::DrawProgressSegment(int k, int t) {
-  const runs::SlotStore& s = *store_;
+  const store::SlotStore& s = Store();
   const double w = ProgressWidth;
   const double h = ProgressHeight;
   const double time = s.SlotTime[k][t];
@@ -349,14 +330,10 @@ void TForm1::ClearProgressGraph() {
 }
 
 void TForm1::Button4Click() {
-  runs::SlotStore& s = *store_;
   // The status line shows the last finished run with that run's own cell count: a
   // stored run's record is never rewritten for the field size chosen since.
-  const int current = s.CurrentSlot;
-  s.CurrentSlot = s.LastSlot;
-  ShowStatus();
-  form_.SetText(*Label13, SlotText(s.LastSlot));
-  s.CurrentSlot = current;
+  ShowStatus(Store().LastSlot);
+  form_.SetText(*Label13, SlotText(Store().LastSlot));
   ClearProgressGraph();
 }
 
@@ -371,70 +348,64 @@ void TForm1::RadioButton14Click() { FieldSizeChoice(2); }
 void TForm1::RadioButton15Click() { FieldSizeChoice(4); }
 
 void TForm1::FieldSizeChoice(int scale) {
-  runs::SlotStore& s = *store_;
-  sim::Field& f = *field_;
-  f.FieldScale = scale;
-  f.FieldSize = sim::BaseFieldSize * f.FieldScale;
-  const int k = s.CurrentSlot;
-  // The current slot takes the field for its next run; a slot that holds a run (the
-  // last one finished, when all eight are taken) keeps the cells and step limit it ran with.
-  if (runs::IsSlotNumber(k) && s.SlotNuclei[k] == 0) {
-    s.SlotCells[k] = f.FieldSize * f.FieldSize;
-    s.SlotMaxSteps[k] = 500 * f.FieldScale;
-  }
-  form_.SetText(*Label12, FormatPicture("/##.#", f.FieldSize * f.FieldSize));
-  form_.SetText(*Label43, "Field Size: " + std::to_string(f.FieldSize) + "x" + std::to_string(f.FieldSize));
+  experiment_.ChooseFieldScale(scale);
+  ShowFieldSize();
+}
+
+void TForm1::ShowFieldSize() {
+  const int size = Field().FieldSize;
+  form_.SetText(*Label12, FormatPicture("/##.#", size * size));
+  form_.SetText(*Label43, "Field Size: " + std::to_string(size) + "x" + std::to_string(size));
 }
 
 // ---------------------------------------------------------------- slots
 
 void TForm1::SlotRadioClick(int k) {
-  store_->CurrentSlot = k;
+  experiment_.SelectSlot(k);
   form_.SetText(*Label13, SlotText(k));
 }
 
 void TForm1::DisableSlotButton(int k) {
-  if (runs::IsSlotNumber(k)) form_.SetEnabled(*slotRadios_[k], false);
+  if (store::IsSlotNumber(k)) form_.SetEnabled(*slotRadios_[k], false);
 }
 void TForm1::EnableSlotButton(int k) {
-  if (runs::IsSlotNumber(k)) form_.SetEnabled(*slotRadios_[k], true);
+  if (store::IsSlotNumber(k)) form_.SetEnabled(*slotRadios_[k], true);
 }
 void TForm1::SelectSlotButton(int k) {
-  if (runs::IsSlotNumber(k)) form_.SetChecked(*slotRadios_[k], true);
+  if (store::IsSlotNumber(k)) form_.SetChecked(*slotRadios_[k], true);
 }
 void TForm1::ShowSlot(int k) {
-  if (!runs::IsSlotNumber(k)) return;
+  if (!store::IsSlotNumber(k)) return;
   form_.SetChecked(*slotChecks_[k], true);
-  store_->SlotShown[k] = 1;
+  experiment_.SetShown(k, true);
 }
 void TForm1::HideSlot(int k) {
-  if (!runs::IsSlotNumber(k)) return;
+  if (!store::IsSlotNumber(k)) return;
   form_.SetChecked(*slotChecks_[k], false);
-  store_->SlotShown[k] = 0;
+  experiment_.SetShown(k, false);
 }
 void TForm1::EnableSlotCheck(int k) {
-  if (runs::IsSlotNumber(k)) form_.SetEnabled(*slotChecks_[k], true);
+  if (store::IsSlotNumber(k)) form_.SetEnabled(*slotChecks_[k], true);
 }
 void TForm1::DisableSlotCheck(int k) {
-  if (runs::IsSlotNumber(k)) form_.SetEnabled(*slotChecks_[k], false);
+  if (store::IsSlotNumber(k)) form_.SetEnabled(*slotChecks_[k], false);
 }
 
 void TForm1::SlotCheckClick(int k) {
-  store_->SlotShown[k] = store_->SlotShown[k] == 0 ? 1 : 0;
+  experiment_.SetShown(k, Store().SlotShown[k] == 0);
   form_.Invalidate(*PaintBox3);
   form_.Invalidate(*PaintBox4);
 }
 
 // The clear actions judge from the radios alone whether anything is stored.
 bool TForm1::AllSlotRadiosEnabled() const {
-  for (int k = 1; k <= runs::SlotCount; ++k) {
+  for (int k = 1; k <= store::SlotCount; ++k) {
     if (!slotRadios_[k]->enabled) return false;
   }
   return true;
 }
 
 void TForm1::Button5Click() {
-  runs::SlotStore& s = *store_;
   if (AllSlotRadiosEnabled()) {
     host_.MessageBox("No slot to clear!", "Clear one");
     return;
@@ -442,44 +413,34 @@ void TForm1::Button5Click() {
   const std::string answer = host_.InputBox("Clear data", "Which number?", "");
   const int k = toolkit::StrToIntDef(answer, -1);
   if (k == -1) {
-    host_.MessageBox("Input a proper integer number!", "Clear one");
+    host_.MessageBox(ImproperIntegerText, "Clear one");
     return;
   }
-  if (k < 1 || k > runs::SlotCount) return;
+  if (k < 1 || k > store::SlotCount) return;
   if (!slotRadios_[k]->enabled) {
     EnableSlotButton(k);
     SelectSlotButton(k);
   }
-  if (s.SlotNuclei[k] > 0) runs::ClearSlot(s, k);
-  s.CrystalCount = 0;
-  s.StepIndex = 0;
+  experiment_.ClearOne(k);
   HideSlot(k);
   form_.Invalidate(*TabSheet2);
   ShowStatus();
 }
 
 void TForm1::BitBtn2Click() {
-  runs::SlotStore& s = *store_;
   if (AllSlotRadiosEnabled()) {
     host_.MessageBox("All slots are clear!", "Clear all");
     return;
   }
-  for (int k = 1; k <= runs::SlotCount; ++k) {
-    runs::ClearSlot(s, k);
-    HideSlot(k);
-  }
-  s.CrystalCount = 0;
-  s.StepIndex = 0;
-  for (int k = 1; k <= runs::SlotCount; ++k) EnableSlotButton(k);
+  experiment_.ClearAll();
+  for (int k = 1; k <= store::SlotCount; ++k) HideSlot(k);
+  for (int k = 1; k <= store::SlotCount; ++k) EnableSlotButton(k);
   form_.SetChecked(*slotRadios_[1], true);
   form_.Invalidate(*TabSheet2);
-  s.CurrentSlot = 1;
   form_.SetText(*Label13, SlotText(1));
-  s.StatusText = runs::StatusWord::Ready;
   Button4Click();
   ResetFieldImage();
   ShowStatus();
-  s.CurrentSlot = 1;
   form_.SetText(*Label13, SlotText(1));
 }
 
@@ -489,7 +450,7 @@ void TForm1::PaintBox3Paint(toolkit::Canvas& canvas) {
   // The rotated title lives on its own surface; it is redrawn with every plot.
   form_.Invalidate(*PaintBox2);
   analysis::AvramiPlot plot{AvramiPlotWidth, AvramiPlotHeight};
-  analysis::DrawAvramiPlot(canvas, plot, *store_);
+  analysis::DrawAvramiPlot(canvas, plot, experiment_.MutableStore());
 }
 
 void TForm1::PaintBox2Paint(toolkit::Canvas& canvas) { analysis::DrawAvramiTitle(canvas, PaintBox2->height); }
@@ -499,13 +460,13 @@ void TForm1::PaintBox4Paint(toolkit::Canvas& canvas) {
   form_.SetText(*Label39, FormatPicture("0.0000", PlotRateSpan));
   form_.SetText(*Label35, FormatPicture("0.000", PlotXSpan));
   analysis::RatePlot plot{RatePlotWidth, RatePlotHeight, PlotTimeSpan, PlotRateSpan, PlotXSpan};
-  analysis::DrawRatePlot(canvas, plot, *store_);
+  analysis::DrawRatePlot(canvas, plot, Store());
   FillSummary();
 }
 
 void TForm1::FillSummary() {
-  const runs::SlotStore& s = *store_;
-  for (int k = 1; k <= runs::SlotCount; ++k) {
+  const store::SlotStore& s = Store();
+  for (int k = 1; k <= store::SlotCount; ++k) {
     if (s.SlotNuclei[k] > 0) {
       EnableSlotCheck(k);
     } else {
@@ -515,20 +476,20 @@ void TForm1::FillSummary() {
   for (int c = 0; c < analysis::SummaryColumns; ++c) {
     form_.SetCell(*StringGrid1, c, 0, std::string(analysis::SummaryHeader[static_cast<std::size_t>(c)]));
   }
-  for (int k = 1; k <= runs::SlotCount; ++k) {
+  for (int k = 1; k <= store::SlotCount; ++k) {
     const analysis::SummaryRow row = analysis::SummaryRowText(s, k);
     for (int c = 0; c < analysis::SummaryColumns; ++c) form_.SetCell(*StringGrid1, c, k, row[static_cast<std::size_t>(c)]);
   }
 }
 
 void TForm1::Button2Click() {
-  runs::SlotStore& s = *store_;
-  const double old = s.FitUpperLimit;
-  s.FitUpperLimit = toolkit::StrToFloatDef(Edit3->text, -99.0);
-  if (s.FitUpperLimit == old) return;
-  if (s.FitUpperLimit < runs::MinFitUpperLimit || s.FitUpperLimit > runs::MaxFitUpperLimit) {
+  const double old = Store().FitUpperLimit;
+  const double limit = toolkit::StrToFloatDef(Edit3->text, -99.0);
+  experiment_.SetFitUpperLimit(limit);
+  if (limit == old) return;
+  if (limit < store::MinFitUpperLimit || limit > store::MaxFitUpperLimit) {
     host_.MessageBox("Input a proper real number!", "X uppler limit");
-    s.FitUpperLimit = old;
+    experiment_.SetFitUpperLimit(old);
     form_.SetText(*Edit3, toolkit::FormatGeneral(old));
     return;
   }

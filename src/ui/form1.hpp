@@ -1,16 +1,15 @@
 #pragma once
-// The program's one window. TForm1 owns the slot store, the field, the generator and
-// the controls; its handlers read the controls, call the simulation, run and analysis
-// code, and apply the results. It sees only the toolkit layer, never a display.
+// The program's one window. TForm1 owns the controls and the experiment (the stored
+// runs, the field, the generator and the growth step); its handlers read the controls,
+// call the experiment's operations and the analysis, and show the results. It sees
+// only the toolkit layer, never a display.
 
 #include <array>
 #include <memory>
 #include <string>
 
-#include "runs/slots.hpp"
-#include "sim/fast_growth.hpp"
-#include "sim/field.hpp"
-#include "sim/generator.hpp"
+#include "runs/experiment.hpp"
+#include "store/slots.hpp"
 #include "toolkit/form.hpp"
 
 namespace polycryst::ui {
@@ -24,9 +23,9 @@ class TForm1 {
 
   toolkit::Form& Form() { return form_; }
   toolkit::Control& Control(std::string_view name) const;
-  const runs::SlotStore& Store() const { return *store_; }
-  runs::SlotStore& MutableStore() { return *store_; }
-  const sim::Field& Field() const { return *field_; }
+  const store::SlotStore& Store() const { return experiment_.Store(); }
+  store::SlotStore& MutableStore() { return experiment_.MutableStore(); }
+  const sim::Field& Field() const { return experiment_.Field(); }
   bool Activated() const { return activated_; }
 
   // Window events.
@@ -87,6 +86,7 @@ class TForm1 {
   void DisableSlotCheck(int k);
 
   void ShowStatus();
+  void ShowStatus(int slot);  // another slot's figures
   void ResetFieldImage();
 
   // Drawing extents, set by the first activation.
@@ -103,8 +103,10 @@ class TForm1 {
  private:
   void BuildControls();
   void FieldSizeChoice(int scale);
+  void ShowFieldSize();
   bool AllSlotRadiosEnabled() const;
   void ShowFieldImage();
+  void ShowFieldReset(toolkit::Rgb background);
   void DrawProgressSegment(int k, int t);
   void ClearProgressGraph();
   sim::Plate PlateSetting() const;
@@ -112,10 +114,7 @@ class TForm1 {
 
   toolkit::Host& host_;
   toolkit::Form form_;
-  std::unique_ptr<runs::SlotStore> store_;
-  std::unique_ptr<sim::Field> field_;
-  sim::Generator generator_;
-  sim::FastGrowth growth_;  // the ticks' growth step, on the machine's cores
+  runs::Experiment experiment_;  // its growth step on the machine's cores
   bool activated_ = false;
 
   // The controls the handlers use, looked up once.
@@ -158,8 +157,8 @@ class TForm1 {
   toolkit::Control* Label39 = nullptr;
   toolkit::Control* Label46 = nullptr;
   toolkit::Control* PaintBox4 = nullptr;
-  std::array<toolkit::Control*, runs::SlotEntries> slotRadios_{};  // RadioButton3 .. RadioButton10
-  std::array<toolkit::Control*, runs::SlotEntries> slotChecks_{};  // CheckBox1 .. CheckBox8
+  std::array<toolkit::Control*, store::SlotEntries> slotRadios_{};  // RadioButton3 .. RadioButton10
+  std::array<toolkit::Control*, store::SlotEntries> slotChecks_{};  // CheckBox1 .. CheckBox8
 };
 
 }  // namespace polycryst::ui

@@ -9,8 +9,8 @@ namespace polycryst::analysis {
 namespace {
 
 // A slot whose X follows the Avrami equation X = 1 - exp(-K t^n) exactly.
-std::unique_ptr<runs::SlotStore> AvramiSlot(double n, double logK, int steps) {
-  auto s = std::make_unique<runs::SlotStore>();
+std::unique_ptr<store::SlotStore> AvramiSlot(double n, double logK, int steps) {
+  auto s = std::make_unique<store::SlotStore>();
   s->SlotNuclei[1] = 25;
   s->SlotSteps[1] = steps;
   s->FitUpperLimit = 0.99;
@@ -36,7 +36,7 @@ TEST(FitAvramiSlot, RecoversExponentAndConstant) {
 TEST(FitAvramiSlot, TakesStepsOnTheLimitsAndSkipsThoseOutside) {
   // Two points on a line of slope 2 through log K = -1, and points outside the window
   // that would spoil it.
-  auto s = std::make_unique<runs::SlotStore>();
+  auto s = std::make_unique<store::SlotStore>();
   s->SlotNuclei[1] = 1;
   s->SlotSteps[1] = 4;
   s->FitUpperLimit = 0.99;

@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <memory>
 
-#include "toolkit/recording_canvas.hpp"
+#include "support/recording_canvas.hpp"
 
 namespace polycryst::analysis {
 namespace {
 
-using toolkit::DrawOp;
+using testing::DrawOp;
 using Type = DrawOp::Type;
 
 std::vector<DrawOp> Ops(const std::vector<DrawOp>& ops, Type type) {
@@ -20,8 +20,8 @@ std::vector<DrawOp> Ops(const std::vector<DrawOp>& ops, Type type) {
 }
 
 // A shown spherulite slot with its X at each step given.
-std::unique_ptr<runs::SlotStore> StoreWithSlot(int k, std::vector<double> xs, int mode = 1, int peak = 0) {
-  auto s = std::make_unique<runs::SlotStore>();
+std::unique_ptr<store::SlotStore> StoreWithSlot(int k, std::vector<double> xs, int mode = 1, int peak = 0) {
+  auto s = std::make_unique<store::SlotStore>();
   s->FitUpperLimit = 0.99;
   s->SlotNuclei[k] = 25;
   s->SlotMode[k] = mode;
@@ -38,9 +38,9 @@ std::unique_ptr<runs::SlotStore> StoreWithSlot(int k, std::vector<double> xs, in
 
 TEST(AvramiPlot, BandTicksAndDottedLine) {
   for (auto [limit, bandBottom] : {std::pair{0.99, 66}, std::pair{0.9, 81}}) {
-    auto s = std::make_unique<runs::SlotStore>();
+    auto s = std::make_unique<store::SlotStore>();
     s->FitUpperLimit = limit;
-    toolkit::RecordingCanvas c(250, 450);
+    testing::RecordingCanvas c(250, 450);
     DrawAvramiPlot(c, {250, 450}, *s);
     const auto rects = Ops(c.ops, Type::Rectangle);
     ASSERT_EQ(rects.size(), 2u);
@@ -64,7 +64,7 @@ TEST(AvramiPlot, BandTicksAndDottedLine) {
 
 TEST(AvramiPlot, DotsOnlyInsideTheOpenIntervalAndTheNumberAboveTheLast) {
   auto s = StoreWithSlot(3, {0.0, 0.01, 0.2, 0.6, 1.0});
-  toolkit::RecordingCanvas c(250, 450);
+  testing::RecordingCanvas c(250, 450);
   DrawAvramiSlot(c, {250, 450}, *s, 3);
   const auto dots = Ops(c.ops, Type::Ellipse);
   ASSERT_EQ(dots.size(), 3u);
@@ -84,7 +84,7 @@ TEST(AvramiPlot, PeakCircleOnlyForSpheruliteWithAPeak) {
   for (const Case c : {Case{1, 2, 1, 4}, Case{1, 0, 1, 3}, Case{2, 2, 1, 3}, Case{1, 2, 0, 0}}) {
     auto s = StoreWithSlot(1, {0.1, 0.3, 0.5}, c.mode, c.peak);
     s->SlotShown[1] = c.shown;
-    toolkit::RecordingCanvas canvas(250, 450);
+    testing::RecordingCanvas canvas(250, 450);
     DrawAvramiSlot(canvas, {250, 450}, *s, 1);
     EXPECT_EQ(Ops(canvas.ops, Type::Ellipse).size(), c.ellipses);
     EXPECT_NE(s->SlotAvramiN[1], 0.0);  // hidden or not, the slot is fitted
@@ -93,7 +93,7 @@ TEST(AvramiPlot, PeakCircleOnlyForSpheruliteWithAPeak) {
 
 TEST(RatePlot, RejectedPeakGivesCornerDotsAndAZeroLine) {
   auto s = StoreWithSlot(1, {0.1, 0.3, 0.5, 0.7}, 1, 0);
-  toolkit::RecordingCanvas c(350, 200);
+  testing::RecordingCanvas c(350, 200);
   DrawRateSlot(c, {350, 200, 200.0, 0.0016, 1.0}, *s, 1);
   const auto dots = Ops(c.ops, Type::Ellipse);
   ASSERT_EQ(dots.size(), 2u);
@@ -109,7 +109,7 @@ TEST(RatePlot, RejectedPeakGivesCornerDotsAndAZeroLine) {
 TEST(RatePlot, SkipsPointsRightOfThePlotAndRatesAtTheBottom) {
   auto s = StoreWithSlot(1, std::vector<double>(60, 0.5), 2);
   for (int i = 10; i <= 20; ++i) s->SlotRateSmooth[1][i] = 0.0;  // at the bottom edge: skipped
-  toolkit::RecordingCanvas c(350, 200);
+  testing::RecordingCanvas c(350, 200);
   DrawRateSlot(c, {350, 200, 25.0, 0.0016, 1.0}, *s, 1);
   // x(i) = 14 i: steps 2..25 lie inside for the X curve; 26..59 are skipped.
   int xLines = 0;

@@ -12,8 +12,8 @@ struct Slot {
   double xAtPeak, n, logK, shape;
 };
 
-std::unique_ptr<runs::SlotStore> StoreWith(const Slot& v) {
-  auto s = std::make_unique<runs::SlotStore>();
+std::unique_ptr<store::SlotStore> StoreWith(const Slot& v) {
+  auto s = std::make_unique<store::SlotStore>();
   const int k = 4;
   s->SlotNuclei[k] = v.nuclei;
   s->SlotMode[k] = v.mode;
@@ -57,7 +57,7 @@ TEST(SummaryRowText, EveryColumn) {
 }
 
 TEST(SummaryRowText, EmptySlotShowsOnlyItsNumber) {
-  auto s = std::make_unique<runs::SlotStore>();
+  auto s = std::make_unique<store::SlotStore>();
   s->SlotAvramiN[6] = 2.0;
   const SummaryRow row = SummaryRowText(*s, 6);
   EXPECT_EQ(row[0], "6");

@@ -13,7 +13,7 @@ TEST(ParseArguments, OptionsApplyToTheRunsAfterThem) {
              "--fit-limit", "0,95", "--series", "s.csv", "--image", "pic", "--threads=3"});
   ASSERT_TRUE(r.options) << r.error;
   const BatchOptions& o = *r.options;
-  using runs::SlotMode;
+  using store::SlotMode;
   using sim::Plate;
   ASSERT_EQ(o.runs.size(), 3u);
   EXPECT_EQ(o.runs[0], (RunSpec{SlotMode::Spherulite, 25, 0, 2, Plate::Off}));
@@ -29,7 +29,7 @@ TEST(ParseArguments, WithoutARunTheDefaultBatch) {
   const ParseResult r = Parse({"--field", "500"});
   ASSERT_TRUE(r.options);
   ASSERT_EQ(r.options->runs.size(), 1u);
-  EXPECT_EQ(r.options->runs[0], (RunSpec{runs::SlotMode::Spherulite, 25, 0, 1, sim::Plate::Off}));
+  EXPECT_EQ(r.options->runs[0], (RunSpec{store::SlotMode::Spherulite, 25, 0, 1, sim::Plate::Off}));
   EXPECT_EQ(r.options->fitLimit, 0.99);
   EXPECT_EQ(r.options->threads, 0);  // the machine's cores
 }

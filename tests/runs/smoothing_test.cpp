@@ -10,6 +10,9 @@
 namespace polycryst::runs {
 namespace {
 
+using store::SlotMode;
+using store::SlotStore;
+
 std::vector<double> Row(int n, const std::function<double(int)>& f) {
   std::vector<double> v(static_cast<std::size_t>(n) + 1, 0.0);
   for (int i = 1; i <= n; ++i) v[static_cast<std::size_t>(i)] = f(i);

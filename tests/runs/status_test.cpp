@@ -7,6 +7,9 @@
 namespace polycryst::runs {
 namespace {
 
+using store::SlotStore;
+using store::StatusWord;
+
 TEST(Status, WordsAndColours) {
   struct Case {
     StatusWord word;

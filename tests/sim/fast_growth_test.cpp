@@ -31,13 +31,13 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 namespace polycryst::sim {
 namespace {
 
-using runs::SlotMode;
+using store::SlotMode;
 using testing::Core;
 
 struct Case {
   SlotMode mode;
-  const char* nuclei;
-  const char* height;
+  int nuclei;
+  int height;
   int scale;
   Plate plate;
 };
@@ -56,8 +56,8 @@ void ExpectSameRun(const Case& c, int threads, FastGrowth::CellLoops loops = Fas
                                     << (loops == FastGrowth::CellLoops::Baseline ? ", baseline loops" : ""));
   Core reference(c.scale);
   Core fast(c.scale);
-  ASSERT_TRUE(reference.Start(c.nuclei, c.mode, c.height).accepted());
-  ASSERT_TRUE(fast.Start(c.nuclei, c.mode, c.height).accepted());
+  ASSERT_EQ(reference.Start(c.nuclei, c.mode, c.height), StartResult::Accepted);
+  ASSERT_EQ(fast.Start(c.nuclei, c.mode, c.height), StartResult::Accepted);
   BlankFieldImage(reference.field.FieldBitmap, c.plate);
   BlankFieldImage(fast.field.FieldBitmap, c.plate);
   FastGrowth growth(threads, AlwaysSlice, loops);
@@ -91,21 +91,26 @@ TEST_P(FastGrowthRuns, EqualThePlainStepForEveryThreadCount) {
   ExpectSameRun(c, 2, FastGrowth::CellLoops::Baseline);
 }
 
+std::string CaseName(const ::testing::TestParamInfo<Case>& param) {
+  return std::string(param.param.mode == SlotMode::Spherulite ? "Spherulites" : "Cylindrites") + "N" +
+         std::to_string(param.param.nuclei) + "Scale" + std::to_string(param.param.scale);
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, FastGrowthRuns,
-                         ::testing::Values(Case{SlotMode::Spherulite, "25", "0", 1, Plate::Off},  // fills mid-step
-                                           Case{SlotMode::Spherulite, "7", "0", 1, Plate::On},
-                                           Case{SlotMode::Spherulite, "40", "0", 2, Plate::On},
-                                           Case{SlotMode::Spherulite, "120", "0", 3, Plate::Off},
-                                           Case{SlotMode::Spherulite, "300", "0", 4, Plate::Off},
-                                           Case{SlotMode::Cylindrite, "25", "25", 1, Plate::On},  // the step limit
-                                           Case{SlotMode::Cylindrite, "60", "8", 2, Plate::Off},
-                                           Case{SlotMode::Cylindrite, "90", "180", 3, Plate::On},  // longest needle
-                                           Case{SlotMode::Cylindrite, "500", "30", 4, Plate::On}),
-                         [](const ::testing::TestParamInfo<Case>& param) {
-                           return std::string(param.param.mode == SlotMode::Spherulite ? "Spherulites"
-                                                                                       : "Cylindrites") +
-                                  "N" + param.param.nuclei + "Scale" + std::to_string(param.param.scale);
-                         });
+                         ::testing::Values(Case{SlotMode::Spherulite, 25, 0, 1, Plate::Off},  // fills mid-step
+                                           Case{SlotMode::Spherulite, 7, 0, 1, Plate::On},
+                                           Case{SlotMode::Spherulite, 40, 0, 2, Plate::On},
+                                           Case{SlotMode::Spherulite, 120, 0, 2, Plate::Off},
+                                           Case{SlotMode::Cylindrite, 25, 25, 1, Plate::On},  // the step limit
+                                           Case{SlotMode::Cylindrite, 60, 8, 2, Plate::Off},
+                                           Case{SlotMode::Cylindrite, 90, 180, 2, Plate::On}),  // longest needle
+                         CaseName);
+
+// The largest field: seconds each, so `make test` leaves them to `make test-all`.
+INSTANTIATE_TEST_SUITE_P(Heavy, FastGrowthRuns,
+                         ::testing::Values(Case{SlotMode::Spherulite, 300, 0, 4, Plate::Off},
+                                           Case{SlotMode::Cylindrite, 500, 30, 4, Plate::On}),
+                         CaseName);
 
 TEST(FastGrowth, AllocatesNothingOnceARunOfTheSameSizeHasRun) {
   for (const SlotMode mode : {SlotMode::Spherulite, SlotMode::Cylindrite}) {
@@ -114,8 +119,8 @@ TEST(FastGrowth, AllocatesNothingOnceARunOfTheSameSizeHasRun) {
     long during = 0;
     for (int run = 0; run < 2; ++run) {
       core.generator.Seed(7);
-      runs::ClearSlot(core.store, 1);
-      ASSERT_TRUE(core.Start("200", mode, "20").accepted());
+      store::ClearSlot(core.store, 1);
+      ASSERT_EQ(core.Start(200, mode, 20), StartResult::Accepted);
       BlankFieldImage(core.field.FieldBitmap, Plate::On);
       const long before = allocations.load();
       int steps = 0;

@@ -10,7 +10,7 @@
 namespace polycryst::sim {
 namespace {
 
-using runs::SlotMode;
+using store::SlotMode;
 using testing::Core;
 
 TEST(GrowthStep, AngleStepFollowsTheFieldScale) {
@@ -92,7 +92,7 @@ TEST(GrowthStep, StopsAtTheStepLimitAndRecordsEveryStep) {
   core.StartWithNuclei({{10, 10}}, SlotMode::Cylindrite, 1, 0.3);
   int steps = 0;
   while (GrowthStep(core.field, core.store, 1, Plate::Off)) ++steps;
-  const runs::SlotStore& s = core.store;
+  const store::SlotStore& s = core.store;
   EXPECT_EQ(steps, 500);
   EXPECT_EQ(s.StepIndex, 500);
   EXPECT_LT(s.SlotX[1][500], 1.0);

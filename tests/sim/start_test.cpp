@@ -7,32 +7,32 @@
 namespace polycryst::sim {
 namespace {
 
-using Kind = StartOutcome::Kind;
-using runs::SlotMode;
+using store::SlotMode;
 using testing::Core;
 
 struct ConditionCase {
-  const char* nuclei;
+  int nuclei;
   SlotMode mode;
-  const char* height;
-  StartOutcome expected;
+  int height;
+  StartResult expected;
   int slotMode;  // SlotMode afterwards
+  int scale = 2;
 };
 
 void PrintTo(const ConditionCase& c, std::ostream* os) {
-  *os << '"' << c.nuclei << "\" " << (c.mode == SlotMode::Spherulite ? "spherulite" : "cylindrite") << " \"" << c.height
-      << '"';
+  *os << c.nuclei << ' ' << (c.mode == SlotMode::Spherulite ? "spherulite" : "cylindrite") << ' ' << c.height
+      << " scale " << c.scale;
 }
 
 class StartConditionsTest : public ::testing::TestWithParam<ConditionCase> {};
 
 TEST_P(StartConditionsTest, ChecksInTheirOrder) {
   const ConditionCase& c = GetParam();
-  Core core;
-  const StartOutcome outcome = core.Start(c.nuclei, c.mode, c.height);
-  EXPECT_EQ(outcome, c.expected);
+  Core core(c.scale);
+  const StartResult result = core.Start(c.nuclei, c.mode, c.height);
+  EXPECT_EQ(result, c.expected);
   const int k = 1;
-  if (outcome.accepted()) {
+  if (result == StartResult::Accepted) {
     EXPECT_GT(core.store.SlotNuclei[k], 0);
   } else {
     EXPECT_EQ(core.store.SlotNuclei[k], 0);
@@ -41,28 +41,31 @@ TEST_P(StartConditionsTest, ChecksInTheirOrder) {
   EXPECT_EQ(core.store.SlotMode[k], c.slotMode);
 }
 
-const StartOutcome Accepted{Kind::Accepted, {}, {}};
-const StartOutcome BadNuclei{Kind::Rejected, ImproperIntegerText, NucleiCaption};
-const StartOutcome BadHeight{Kind::Rejected, ImproperIntegerText, HeightCaption};
+constexpr StartResult Accepted = StartResult::Accepted;
+constexpr StartResult BadNuclei = StartResult::BadNuclei;
+constexpr StartResult BadHeight = StartResult::BadHeight;
+constexpr StartResult BadFieldScale = StartResult::BadFieldScale;
 
 INSTANTIATE_TEST_SUITE_P(
     Table, StartConditionsTest,
     ::testing::Values(
-        ConditionCase{"25", SlotMode::Spherulite, "x", Accepted, 1},  // the height is not read for spherulites
-        ConditionCase{"2500", SlotMode::Spherulite, "", Accepted, 1},
-        ConditionCase{"1", SlotMode::Spherulite, "", Accepted, 1},
-        ConditionCase{"2501", SlotMode::Spherulite, "", BadNuclei, 0},
-        ConditionCase{"0", SlotMode::Spherulite, "", BadNuclei, 0},
-        ConditionCase{"-3", SlotMode::Spherulite, "", BadNuclei, 0},
-        ConditionCase{"many", SlotMode::Spherulite, "", BadNuclei, 0},
-        ConditionCase{"", SlotMode::Spherulite, "", BadNuclei, 0},
+        ConditionCase{25, SlotMode::Spherulite, -1, Accepted, 1},  // the height is not read for spherulites
+        ConditionCase{2500, SlotMode::Spherulite, 0, Accepted, 1},
+        ConditionCase{1, SlotMode::Spherulite, 0, Accepted, 1},
+        ConditionCase{2501, SlotMode::Spherulite, 0, BadNuclei, 0},
+        ConditionCase{0, SlotMode::Spherulite, 0, BadNuclei, 0},
+        ConditionCase{-3, SlotMode::Spherulite, 0, BadNuclei, 0},
+        ConditionCase{-1, SlotMode::Spherulite, 0, BadNuclei, 0},  // what the window reads from a word
         // An invalid number in cylindrite mode gives only the first message, before the mode is read.
-        ConditionCase{"0", SlotMode::Cylindrite, "0", BadNuclei, 0},
-        ConditionCase{"25", SlotMode::Cylindrite, "180", Accepted, 2},
-        ConditionCase{"25", SlotMode::Cylindrite, "1", Accepted, 2},
-        ConditionCase{"25", SlotMode::Cylindrite, "181", BadHeight, 2},  // the mode stays recorded
-        ConditionCase{"25", SlotMode::Cylindrite, "0", BadHeight, 2},
-        ConditionCase{"25", SlotMode::Cylindrite, "tall", BadHeight, 2}));
+        ConditionCase{0, SlotMode::Cylindrite, 0, BadNuclei, 0},
+        ConditionCase{25, SlotMode::Cylindrite, 180, Accepted, 2},
+        ConditionCase{25, SlotMode::Cylindrite, 1, Accepted, 2},
+        ConditionCase{25, SlotMode::Cylindrite, 181, BadHeight, 2},  // the mode stays recorded
+        ConditionCase{25, SlotMode::Cylindrite, 0, BadHeight, 2},
+        ConditionCase{25, SlotMode::Cylindrite, -1, BadHeight, 2},
+        // A field the radios cannot choose is refused before anything is recorded.
+        ConditionCase{25, SlotMode::Cylindrite, 25, BadFieldScale, 0, 3},
+        ConditionCase{0, SlotMode::Spherulite, 0, BadFieldScale, 0, 0}));
 
 TEST(StartRun, RecordsTheSlotsConditions) {
   struct Case {
@@ -77,8 +80,8 @@ TEST(StartRun, RecordsTheSlotsConditions) {
     Core core(c.scale);
     core.store.StepIndex = 77;
     core.store.CrystalCount = 99;
-    ASSERT_TRUE(core.Start("25", c.mode, "25").accepted());
-    const runs::SlotStore& s = core.store;
+    ASSERT_TRUE(core.Start(25, c.mode, 25) == StartResult::Accepted);
+    const store::SlotStore& s = core.store;
     EXPECT_EQ(core.field.FieldSize, 500 * c.scale);
     EXPECT_EQ(s.SlotCells[1], c.cells);
     EXPECT_EQ(s.SlotMaxSteps[1], c.maxSteps);
@@ -100,7 +103,7 @@ TEST(StartRun, FirstNucleusAfterStartUp) {
   for (const Case c : {Case{2, SlotMode::Spherulite, 549, 604, 0.0}, Case{1, SlotMode::Spherulite, 49, 104, 0.0},
                        Case{2, SlotMode::Cylindrite, 549, 604, 1.5554}}) {
     Core core(c.scale);
-    ASSERT_TRUE(core.Start("25", c.mode, "10").accepted());
+    ASSERT_TRUE(core.Start(25, c.mode, 10) == StartResult::Accepted);
     EXPECT_EQ(core.field.NucleusX[1], c.x);
     EXPECT_EQ(core.field.NucleusY[1], c.y);
     if (c.mode == SlotMode::Cylindrite) {
@@ -111,7 +114,7 @@ TEST(StartRun, FirstNucleusAfterStartUp) {
 
 TEST(StartRun, CylindriteDrawsInterleaveNucleusByNucleus) {
   Core core;
-  ASSERT_TRUE(core.Start("3", SlotMode::Cylindrite, "5").accepted());
+  ASSERT_TRUE(core.Start(3, SlotMode::Cylindrite, 5) == StartResult::Accepted);
   Generator g;
   g.Seed(1);
   for (int j = 1; j <= 3; ++j) {
@@ -123,12 +126,12 @@ TEST(StartRun, CylindriteDrawsInterleaveNucleusByNucleus) {
 
 TEST(StartRun, RefusesASlotThatHoldsARunWithoutAnyChange) {
   Core core;
-  ASSERT_TRUE(core.Start("25").accepted());
+  ASSERT_TRUE(core.Start(25) == StartResult::Accepted);
   core.store.StepIndex = 40;
   core.store.CrystalCount = 1234;
   const int x1 = core.field.NucleusX[1];
   const Generator before = core.generator;
-  EXPECT_EQ(core.Start("7", SlotMode::Cylindrite, "3").kind, Kind::Refused);
+  EXPECT_EQ(core.Start(7, SlotMode::Cylindrite, 3), StartResult::SlotHoldsRun);
   EXPECT_EQ(core.store.SlotNuclei[1], 25);
   EXPECT_EQ(core.store.SlotMode[1], 1);
   EXPECT_EQ(core.store.StepIndex, 40);
@@ -143,7 +146,7 @@ TEST(StartRun, ClearsTheGridOneBeyondTheField) {
     core.field.Grid[static_cast<std::size_t>(x) * GridSide + y] = 1;
   }
   core.field.Grid[static_cast<std::size_t>(2001) * GridSide + 5] = 1;  // outside the cleared square
-  ASSERT_TRUE(core.Start("1").accepted());
+  ASSERT_TRUE(core.Start(1) == StartResult::Accepted);
   EXPECT_EQ(core.field.Cell(0, 0), 0);
   EXPECT_EQ(core.field.Cell(2000, 2000), 0);
   EXPECT_EQ(core.field.Cell(1999, 0), 0);

@@ -3,14 +3,14 @@
 #include <string>
 #include <string_view>
 
-#include "toolkit/headless.hpp"
+#include "support/headless.hpp"
 #include "ui/form1.hpp"
 
 namespace polycryst::testing {
 
 // A window on the headless backend, activated as a shown window is.
 struct Window {
-  toolkit::HeadlessHost host;
+  testing::HeadlessHost host;
   std::unique_ptr<ui::TForm1> form = std::make_unique<ui::TForm1>(host);
   toolkit::Form& controls = form->Form();
 
@@ -27,7 +27,7 @@ struct Window {
     return ticks;
   }
   void Type(std::string_view edit, std::string text) { controls.SetText((*this)[edit], std::move(text)); }
-  const runs::SlotStore& store() const { return form->Store(); }
+  const store::SlotStore& store() const { return form->Store(); }
 };
 
 }  // namespace polycryst::testing

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "runs/slots.hpp"
+#include "store/slots.hpp"
 #include "ui/form1.hpp"
 
 namespace polycryst::testing {
@@ -22,12 +22,12 @@ struct StoredRun {
   friend bool operator==(const StoredRun&, const StoredRun&) = default;
 };
 
-inline StoredRun Keep(const runs::SlotStore& s, int k) {
+inline StoredRun Keep(const store::SlotStore& s, int k) {
   StoredRun r;
   r.counts = {s.SlotNuclei[k],   s.SlotMode[k],  s.SlotHeight[k],  s.SlotCells[k],
               s.SlotMaxSteps[k], s.SlotSteps[k], s.SlotPeakStep[k]};
   r.values = {s.SlotShape[k], s.SlotPeakRate[k]};
-  for (const runs::Series* series : {&s.SlotX, &s.SlotRate, &s.SlotTime, &s.SlotRateSmooth}) {
+  for (const store::Series* series : {&s.SlotX, &s.SlotRate, &s.SlotTime, &s.SlotRateSmooth}) {
     const auto& row = (*series)[static_cast<std::size_t>(k)];
     r.series.insert(r.series.end(), row.begin(), row.begin() + s.SlotSteps[k] + 1);
   }
@@ -40,12 +40,12 @@ class WindowRules {
   // The first broken rule, or an empty text. clearing: the action was "Clear one" or
   // "Clear all", the only actions that may change a stored run.
   std::string Check(const ui::TForm1& form, bool clearing) {
-    const runs::SlotStore& s = form.Store();
+    const store::SlotStore& s = form.Store();
     const auto w = [&form](std::string_view name) -> const toolkit::Control& { return form.Control(name); };
     std::ostringstream why;
     const bool timer = w("Timer1").enabled;
     const bool inProgress = timer || w("Button3").enabled;
-    for (int k = 1; k <= runs::SlotCount; ++k) {
+    for (int k = 1; k <= store::SlotCount; ++k) {
       if (s.SlotNuclei[k] == 0 && (s.SlotSteps[k] != 0 || s.SlotPeakStep[k] != 0 || s.SlotHeight[k] != 0)) {
         why << "empty slot " << k << " has steps " << s.SlotSteps[k] << ", peak step " << s.SlotPeakStep[k]
             << ", height " << s.SlotHeight[k];
@@ -55,7 +55,7 @@ class WindowRules {
         why << "slot " << k << " has a rate maximum in mode " << s.SlotMode[k];
         return why.str();
       }
-      if (s.SlotSteps[k] < 0 || s.SlotSteps[k] > runs::MaxStepLimit) {
+      if (s.SlotSteps[k] < 0 || s.SlotSteps[k] > store::MaxStepLimit) {
         why << "slot " << k << " has " << s.SlotSteps[k] << " steps";
         return why.str();
       }
@@ -68,8 +68,8 @@ class WindowRules {
         }
       }
     }
-    if (timer && s.StatusText != runs::StatusWord::Started && s.StatusText != runs::StatusWord::Resumed) {
-      return "the timer runs with status " + std::string(runs::StatusWordText(s.StatusText));
+    if (timer && s.StatusText != store::StatusWord::Started && s.StatusText != store::StatusWord::Resumed) {
+      return "the timer runs with status " + std::string(store::StatusWordText(s.StatusText));
     }
     if (timer) {
       static constexpr std::string_view off[] = {"Button1",       "Button5",       "BitBtn2",       "Edit1",
@@ -86,13 +86,13 @@ class WindowRules {
         status != "Finished!") {
       return "status label \"" + status + "\"";
     }
-    if (!(s.FitUpperLimit >= runs::MinFitUpperLimit && s.FitUpperLimit <= runs::MaxFitUpperLimit)) {
+    if (!(s.FitUpperLimit >= store::MinFitUpperLimit && s.FitUpperLimit <= store::MaxFitUpperLimit)) {
       why << "fit limit " << s.FitUpperLimit;
       return why.str();
     }
 
     // Stored runs: only the clear actions may change them.
-    for (int k = 1; k <= runs::SlotCount; ++k) {
+    for (int k = 1; k <= store::SlotCount; ++k) {
       const bool active = inProgress && k == s.CurrentSlot;
       if (stored_[k].has_value()) {
         const bool cleared = s.SlotNuclei[k] == 0 && s.SlotSteps[k] == 0;
@@ -109,7 +109,7 @@ class WindowRules {
   }
 
  private:
-  std::array<std::optional<StoredRun>, runs::SlotEntries> stored_{};
+  std::array<std::optional<StoredRun>, store::SlotEntries> stored_{};
 };
 
 }  // namespace polycryst::testing

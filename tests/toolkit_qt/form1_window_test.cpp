@@ -31,7 +31,7 @@ TEST(Form1Window, FieldImageEqualsTheBatchPicture) {
   w.RunToEnd();
 
   batch::BatchOptions options;
-  options.runs = {{runs::SlotMode::Spherulite, 25, 0, 1, sim::Plate::On}};
+  options.runs = {{store::SlotMode::Spherulite, 25, 0, 1, sim::Plate::On}};
   auto b = std::make_unique<batch::Batch>();
   std::string error;
   ASSERT_TRUE(b->Run(options, error));

@@ -9,7 +9,7 @@ namespace polycryst::ui {
 namespace {
 
 using testing::Window;
-using toolkit::HeadlessHost;
+using testing::HeadlessHost;
 
 std::string GridAsTable(Window& w) {
   const toolkit::Control& grid = w["StringGrid1"];

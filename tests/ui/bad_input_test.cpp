@@ -15,7 +15,7 @@ namespace polycryst::ui {
 namespace {
 
 using testing::Window;
-using toolkit::HeadlessHost;
+using testing::HeadlessHost;
 
 // Every control's enabled, checked and text state, except the entry being typed into
 // (a rejected fit limit is written back into its entry).
@@ -29,7 +29,7 @@ std::vector<std::string> ControlSnapshot(Window& w, std::string_view except) {
 }
 
 // The names of the store fields that differ.
-std::vector<std::string> StoreDiff(const runs::SlotStore& a, const runs::SlotStore& b) {
+std::vector<std::string> StoreDiff(const store::SlotStore& a, const store::SlotStore& b) {
   std::vector<std::string> d;
   const auto check = [&d](bool same, const char* name) {
     if (!same) d.emplace_back(name);
@@ -131,7 +131,7 @@ TEST(BadInput, StartEntries) {
         w.Type("Edit1", "5");
       }
       w.Type(entry.edit, t.text);
-      const runs::SlotStore before = w.store();
+      const store::SlotStore before = w.store();
       const std::vector<std::string> controls = ControlSnapshot(w, entry.edit);
       w.Click("Button1");
       if (InRange(t.integer, 1, entry.high)) {
@@ -145,7 +145,7 @@ TEST(BadInput, StartEntries) {
       EXPECT_EQ(ControlSnapshot(w, entry.edit), controls);
       // A rejected height leaves the chosen mode in the empty slot; the next run
       // overwrites it and nothing shows the mode of an empty slot.
-      runs::SlotStore after = w.store();
+      store::SlotStore after = w.store();
       after.SlotMode[1] = before.SlotMode[1];
       EXPECT_EQ(StoreDiff(before, after), std::vector<std::string>{});
       EXPECT_EQ(w[entry.edit].text, t.text);
@@ -159,7 +159,7 @@ TEST(BadInput, FitLimitEntry) {
     Window w;
     w.controls.SetPageIndex(w["PageControl1"], 1);
     w.Type("Edit3", t.text);
-    const runs::SlotStore before = w.store();
+    const store::SlotStore before = w.store();
     const std::vector<std::string> controls = ControlSnapshot(w, "Edit3");
     w.Click("Button2");
     if (t.real.has_value() && *t.real >= 0.9 && *t.real <= 0.99999) {
@@ -189,7 +189,7 @@ TEST(BadInput, ClearOneAnswer) {
       w.Click("Button7");
     }
     ASSERT_EQ(w.store().CurrentSlot, 3);
-    const runs::SlotStore before = w.store();
+    const store::SlotStore before = w.store();
     const std::vector<std::string> controls = ControlSnapshot(w, "");
     w.host.answers.push_back(t.text);
     w.Click("Button5");

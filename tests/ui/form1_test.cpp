@@ -11,8 +11,8 @@
 namespace polycryst::ui {
 namespace {
 
-using runs::StatusWord;
-using toolkit::HeadlessHost;
+using store::StatusWord;
+using testing::HeadlessHost;
 using testing::Window;
 
 // The enabled state of the run controls, in this order.
@@ -106,7 +106,7 @@ TEST(RunControl, EnterDuringARunOrOnAFinishedSlotDoesNothing) {
   w.Click("RadioButton13");
   w.Click("Button1");
   w.Tick();
-  const runs::SlotStore before = w.store();
+  const store::SlotStore before = w.store();
   w.controls.KeyDown(toolkit::KeyEnter, nullptr);  // the Start button is disabled, Enter still reaches it
   EXPECT_EQ(w.store().SlotNuclei, before.SlotNuclei);
   EXPECT_EQ(w.store().StepIndex, before.StepIndex);
@@ -202,7 +202,7 @@ TEST(RunControl, EighthSlotLeavesNoFreeRadio) {
   }
   EXPECT_EQ(EnabledState(w).substr(17), "00000000");
   EXPECT_EQ(w.store().CurrentSlot, 8);
-  const runs::SlotStore before = w.store();
+  const store::SlotStore before = w.store();
   w.Click("Button1");  // refused without a word
   w.Click("RadioButton15");  // the finished run keeps its field
   EXPECT_EQ(w.store().SlotCells[8], 250000);
@@ -271,7 +271,7 @@ TEST(Window, PlateRadiosBlankThePicture) {
   w.Click("RadioButton13");
   w.Click("Button1");
   w.TickUntilStopped();
-  const runs::SlotStore before = w.store();
+  const store::SlotStore before = w.store();
   w.Click("RadioButton2");
   EXPECT_EQ(w["Image1"].picture, toolkit::Picture(500, 500, toolkit::Rgb{255, 63, 63}));
   EXPECT_EQ(w["Label51"].background, (toolkit::Rgb{255, 63, 63}));
@@ -292,8 +292,8 @@ TEST(Window, RunsEqualTheBatchTool) {
   w.TickUntilStopped();
 
   batch::BatchOptions options;
-  options.runs = {{runs::SlotMode::Spherulite, 25, 0, 2, sim::Plate::Off},
-                  {runs::SlotMode::Cylindrite, 40, 8, 4, sim::Plate::On}};
+  options.runs = {{store::SlotMode::Spherulite, 25, 0, 2, sim::Plate::Off},
+                  {store::SlotMode::Cylindrite, 40, 8, 4, sim::Plate::On}};
   auto b = std::make_unique<batch::Batch>();
   std::string error;
   ASSERT_TRUE(b->Run(options, error));

@@ -49,7 +49,7 @@ constexpr int Cycles = 5;
 
 // What "Clear all" returns to the start-up state. The conditions the next run
 // overwrites anyway (mode, cells, step limit, shape, peak rate) are left as they were.
-void ExpectClearedLike(const runs::SlotStore& s, const runs::SlotStore& startUp) {
+void ExpectClearedLike(const store::SlotStore& s, const store::SlotStore& startUp) {
   EXPECT_EQ(s.SlotNuclei, startUp.SlotNuclei);
   EXPECT_EQ(s.SlotHeight, startUp.SlotHeight);
   EXPECT_EQ(s.SlotSteps, startUp.SlotSteps);
@@ -72,11 +72,11 @@ TEST(Soak, WindowFillsAndClearsAllSlots) {
   Window w;
   w.Click(FieldRadio);
   w.Type("Edit1", "2500");
-  const runs::SlotStore startUp = w.store();
+  const store::SlotStore startUp = w.store();
   long firstKb = -1;
   for (int cycle = 1; cycle <= Cycles; ++cycle) {
     SCOPED_TRACE("cycle " + std::to_string(cycle));
-    for (int k = 1; k <= runs::SlotCount; ++k) {
+    for (int k = 1; k <= store::SlotCount; ++k) {
       ASSERT_EQ(w.store().CurrentSlot, k);
       w.Click("Button1");
       ASSERT_TRUE(w["Timer1"].enabled);
@@ -90,7 +90,7 @@ TEST(Soak, WindowFillsAndClearsAllSlots) {
     EXPECT_TRUE(w.host.messages.empty());
     w.host.paintOrder.clear();
     ExpectClearedLike(w.store(), startUp);
-    for (int k = 1; k <= runs::SlotCount; ++k) {
+    for (int k = 1; k <= store::SlotCount; ++k) {
       EXPECT_TRUE(w["RadioButton" + std::to_string(k + 2)].enabled) << k;
       EXPECT_FALSE(w["CheckBox" + std::to_string(k)].checked) << k;
     }
@@ -107,18 +107,18 @@ TEST(Soak, WindowFillsAndClearsAllSlots) {
 // held to the second.
 TEST(Soak, BatchToolRunsEightSlotsAgainAndAgain) {
   batch::BatchOptions options;
-  options.runs.assign(runs::SlotCount,
-                      batch::RunSpec{runs::SlotMode::Spherulite, 2500, 0, FieldScale, sim::Plate::Off});
+  options.runs.assign(store::SlotCount,
+                      batch::RunSpec{store::SlotMode::Spherulite, 2500, 0, FieldScale, sim::Plate::Off});
   long secondKb = -1;
-  std::unique_ptr<runs::SlotStore> first;
+  std::unique_ptr<store::SlotStore> first;
   for (int cycle = 1; cycle <= Cycles; ++cycle) {
     SCOPED_TRACE("cycle " + std::to_string(cycle));
     auto b = std::make_unique<batch::Batch>();
     std::string error;
     ASSERT_TRUE(b->Run(options, error)) << error;
-    for (int k = 1; k <= runs::SlotCount; ++k) EXPECT_GT(b->Store().SlotSteps[k], 0) << k;
+    for (int k = 1; k <= store::SlotCount; ++k) EXPECT_GT(b->Store().SlotSteps[k], 0) << k;
     if (cycle == 1) {
-      first = std::make_unique<runs::SlotStore>(b->Store());
+      first = std::make_unique<store::SlotStore>(b->Store());
     } else {
       // Every batch starts from the same seed: the same runs every time.
       EXPECT_TRUE(b->Store().SlotX == first->SlotX);

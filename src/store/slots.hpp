@@ -8,7 +8,7 @@
 #include <span>
 #include <string_view>
 
-namespace polycryst::runs {
+namespace polycryst::store {
 
 inline constexpr int SlotCount = 8;
 inline constexpr int SlotEntries = SlotCount + 1;
@@ -77,4 +77,4 @@ int FirstFreeSlot(const SlotStore& store);
 
 std::string_view StatusWordText(StatusWord word);
 
-}  // namespace polycryst::runs
+}  // namespace polycryst::store

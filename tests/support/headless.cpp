@@ -1,6 +1,6 @@
-#include "toolkit/headless.hpp"
+#include "support/headless.hpp"
 
-namespace polycryst::toolkit {
+namespace polycryst::testing {
 
 void HeadlessHost::MessageBox(std::string_view text, std::string_view caption) {
   messages.push_back({std::string(text), std::string(caption)});
@@ -16,7 +16,7 @@ std::string HeadlessHost::InputBox(std::string_view caption, std::string_view pr
   return answer ? *answer : std::string(defaultText);
 }
 
-int HeadlessHost::PaintPending(Form& form) {
+int HeadlessHost::PaintPending(toolkit::Form& form) {
   int painted = 0;
   for (const auto& c : form.Controls()) {
     if (!c->dirty) continue;
@@ -29,4 +29,4 @@ int HeadlessHost::PaintPending(Form& form) {
   return painted;
 }
 
-}  // namespace polycryst::toolkit
+}  // namespace polycryst::testing

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "toolkit/form.hpp"
-#include "toolkit/recording_canvas.hpp"
+#include "support/recording_canvas.hpp"
 
-namespace polycryst::toolkit {
+namespace polycryst::testing {
 
-class HeadlessHost final : public Host {
+class HeadlessHost final : public toolkit::Host {
  public:
   struct Message {
     std::string text;
@@ -29,24 +29,24 @@ class HeadlessHost final : public Host {
   void MessageBox(std::string_view text, std::string_view caption) override;
   // The next scripted answer; an answer of nullopt, or none left, is Cancel.
   std::string InputBox(std::string_view caption, std::string_view prompt, std::string_view defaultText) override;
-  Size ForegroundWindowSize() override { return outerSize; }
-  void RequestPageSize(Control&, Size size) override { pageRequests.push_back(size); }
-  Size PageSize(const Control&) override { return pageSize; }
+  toolkit::Size ForegroundWindowSize() override { return outerSize; }
+  void RequestPageSize(toolkit::Control&, toolkit::Size size) override { pageRequests.push_back(size); }
+  toolkit::Size PageSize(const toolkit::Control&) override { return pageSize; }
   void CloseWindow() override { closed = true; }
 
   // Paints every marked surface once, each on a recording canvas of its size; returns
   // how many were painted. The drawings are kept by control name.
-  int PaintPending(Form& form);
+  int PaintPending(toolkit::Form& form);
 
   std::vector<Message> messages;
   std::deque<std::optional<std::string>> answers;
   std::vector<Input> inputs;
-  Size outerSize{1253, 668};
-  Size pageSize{1230, 594};
-  std::vector<Size> pageRequests;
+  toolkit::Size outerSize{1253, 668};
+  toolkit::Size pageSize{1230, 594};
+  std::vector<toolkit::Size> pageRequests;
   bool closed = false;
   std::map<std::string, std::vector<DrawOp>> drawings;
   std::vector<std::string> paintOrder;
 };
 
-}  // namespace polycryst::toolkit
+}  // namespace polycryst::testing

@@ -1,10 +1,10 @@
-#include "runs/slots.hpp"
+#include "store/slots.hpp"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
-namespace polycryst::runs {
+namespace polycryst::store {
 namespace {
 
 TEST(ClearSlot, EmptiesTheRunButKeepsTheNextRunsConditions) {
@@ -66,4 +66,4 @@ TEST(FirstFreeSlot, LooksAtRecordedSteps) {
 }
 
 }  // namespace
-}  // namespace polycryst::runs
+}  // namespace polycryst::store

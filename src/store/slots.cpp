@@ -1,8 +1,8 @@
-#include "runs/slots.hpp"
+#include "store/slots.hpp"
 
 #include <algorithm>
 
-namespace polycryst::runs {
+namespace polycryst::store {
 
 void ClearSlot(SlotStore& store, int k) {
   if (!IsSlotNumber(k)) return;
@@ -40,4 +40,4 @@ std::string_view StatusWordText(StatusWord word) {
   return "";
 }
 
-}  // namespace polycryst::runs
+}  // namespace polycryst::store

@@ -7,20 +7,20 @@
 
 #include "toolkit/canvas.hpp"
 
-namespace polycryst::toolkit {
+namespace polycryst::testing {
 
 struct DrawOp {
   enum class Type { Rectangle, Ellipse, Line, Text };
   Type type = Type::Line;
   int x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // a line from (x1, y1) to (x2, y2); text at (x1, y1)
   std::string text;
-  Rgb pen;
-  PenStyle penStyle = PenStyle::Solid;
-  Rgb brush;
-  Font font;
+  toolkit::Rgb pen;
+  toolkit::PenStyle penStyle = toolkit::PenStyle::Solid;
+  toolkit::Rgb brush;
+  toolkit::Font font;
 };
 
-class RecordingCanvas final : public Canvas {
+class RecordingCanvas final : public toolkit::Canvas {
  public:
   RecordingCanvas(int width, int height) : width_(width), height_(height) {}
 
@@ -43,4 +43,4 @@ class RecordingCanvas final : public Canvas {
   int height_;
 };
 
-}  // namespace polycryst::toolkit
+}  // namespace polycryst::testing

@@ -1,0 +1,96 @@
+#pragma once
+// The life of a run, the same for every front end: the eight stored runs, the field
+// under the microscope with its picture, the generator that places the nuclei, and the
+// growth step. A window adds its controls around these operations; a batch loops over
+// them.
+//
+//   StartUp                       the state after program start
+//   Start -> Step ... -> Finish   a run: Step until AtEnd (field full or step limit)
+//   Halt / Resume                 between two steps; Finish also ends a halted run
+//   ClearOne / ClearAll           empty stored slots again
+//
+// Finish does not move to the next slot itself: it names it, and the front end selects
+// it (the window through its slot radio), so that the status line can still show the
+// run just finished.
+
+#include <cstdint>
+#include <memory>
+
+#include "sim/fast_growth.hpp"
+#include "sim/field.hpp"
+#include "sim/generator.hpp"
+#include "sim/start.hpp"
+#include "store/slots.hpp"
+#include "toolkit/colour.hpp"
+
+namespace polycryst::runs {
+
+class Experiment {
+ public:
+  // In the start-up state. threads: of the growth step, 0 for the machine's cores.
+  // pictureSide: the field picture's side; a window passes 0 until it has measured
+  // itself, and the blanking of the picture paints nothing until then.
+  explicit Experiment(int threads = 0, int pictureSide = sim::FieldImageSide);
+  Experiment(const Experiment&) = delete;
+  Experiment& operator=(const Experiment&) = delete;
+
+  const store::SlotStore& Store() const { return *store_; }
+  // For what writes into the records outside a run's life (the Avrami plot stores its
+  // fit), and for tests that set up a state no sequence of operations reaches quickly.
+  store::SlotStore& MutableStore() { return *store_; }
+  const sim::Field& Field() const { return *field_; }
+  const toolkit::Picture& Picture() const { return field_->FieldBitmap; }
+  // For tests and benchmarks that drive the growth steps themselves.
+  sim::Field& MutableField() { return *field_; }
+  sim::Generator& MutableGenerator() { return generator_; }
+  int Threads() const { return growth_->Threads(); }
+  void SetThreads(int threads);  // 0: the machine's cores; results do not depend on it
+
+  // Slot 1 current and every slot empty, the chosen field in slot 1, the fit window
+  // 0 to 0.99, the picture black, the generator seeded with 1, "Ready".
+  void StartUp();
+  void SetPictureSide(int side);
+  // "Ready", and the picture's ImageSize x ImageSize pixels in the background of the
+  // plate setting, which is returned.
+  toolkit::Rgb ResetPicture(sim::Plate plate);
+  // Drops the picture's pixels (the window closes).
+  void ReleasePicture();
+
+  // Conditions chosen between runs.
+  void SelectSlot(int k);
+  // The field of the next run; the current slot, if empty, takes its cells and step limit.
+  void ChooseFieldScale(int scale);
+  void SetFitUpperLimit(double limit) { store_->FitUpperLimit = limit; }
+  void SetShown(int k, bool shown);
+
+  // A new run in the current slot: the picture blanked and "Started" when accepted.
+  sim::StartResult Start(const sim::RunConditions& conditions);
+  // One growth step of the current slot; false when the run already stood at its end.
+  bool Step();
+  // The field is full or the step limit reached.
+  bool AtEnd() const;
+  // The run so far drawn and smoothed, "Halted".
+  void Halt();
+  void Resume();
+  // The run recorded as finished: drawn, smoothed, "Finished" (a run halted before its
+  // first step recorded nothing and frees its slot). Returns the first free slot, which
+  // should become current, or 0 when all eight hold runs.
+  int Finish();
+  // A whole run as a student gets it by pressing Start and waiting, ending with the next
+  // free slot current.
+  sim::StartResult RunToEnd(const sim::RunConditions& conditions);
+
+  // Slot k (1..8) emptied and hidden, the run counters back to 0.
+  void ClearOne(int k);
+  // Every slot emptied and hidden, slot 1 current, "Ready".
+  void ClearAll();
+
+ private:
+  std::unique_ptr<store::SlotStore> store_;
+  std::unique_ptr<sim::Field> field_;
+  sim::Generator generator_;
+  std::unique_ptr<sim::FastGrowth> growth_;
+  sim::Plate plate_ = sim::Plate::Off;  // of the run in progress
+};
+
+}  // namespace polycryst::runs
