@@ -21,7 +21,7 @@ using polycryst::batch::RunCommandLine;
 using polycryst::batch::RunSpec;
 using polycryst::fuzz::IsDigit;
 using polycryst::fuzz::TrimBlanks;
-namespace runs = polycryst::runs;
+namespace store = polycryst::store;
 
 
 std::string Joined(const std::vector<std::string_view>& args) {

@@ -1,7 +1,5 @@
 #include "runs/experiment.hpp"
 
-#include <algorithm>
-
 #include "runs/smoothing.hpp"
 #include "sim/colours.hpp"
 
@@ -45,13 +43,7 @@ void Experiment::SetPictureSide(int side) { field_->ImageSize = side; }
 
 toolkit::Rgb Experiment::ResetPicture(sim::Plate plate) {
   store_->StatusText = store::StatusWord::Ready;
-  const toolkit::Rgb background = sim::BackgroundColour(plate);
-  toolkit::Picture& picture = field_->FieldBitmap;
-  const int side = std::min({field_->ImageSize, picture.Width(), picture.Height()});
-  for (int y = 0; y < side; ++y) {
-    for (int x = 0; x < side; ++x) picture.SetPixel(x, y, background);
-  }
-  return background;
+  return sim::BlankFieldImage(*field_, plate);
 }
 
 void Experiment::ReleasePicture() { field_->FieldBitmap.Reset(0, 0, toolkit::Black); }

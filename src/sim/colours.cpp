@@ -1,5 +1,6 @@
 #include "sim/colours.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace polycryst::sim {
@@ -28,9 +29,13 @@ toolkit::Rgb CylindriteColour(double needleAngle, Plate plate) {
   return WeightColour(w, needleAngle, plate);
 }
 
-toolkit::Rgb BlankFieldImage(toolkit::Picture& picture, Plate plate) {
+toolkit::Rgb BlankFieldImage(Field& field, Plate plate) {
   const toolkit::Rgb background = BackgroundColour(plate);
-  picture.Fill(background);
+  toolkit::Picture& picture = field.FieldBitmap;
+  const int side = std::min({field.ImageSize, picture.Width(), picture.Height()});
+  for (int y = 0; y < side; ++y) {
+    for (int x = 0; x < side; ++x) picture.SetPixel(x, y, background);
+  }
   return background;
 }
 

@@ -27,8 +27,9 @@ toolkit::Rgb WeightColour(double w, double decidingAngle, Plate plate);
 toolkit::Rgb SpheruliteColour(double theta, Plate plate);
 toolkit::Rgb CylindriteColour(double needleAngle, Plate plate);
 
-// Fills the whole picture with the background colour of the plate setting and returns
-// that colour.
-toolkit::Rgb BlankFieldImage(toolkit::Picture& picture, Plate plate);
+// Paints the field picture's first ImageSize x ImageSize pixels (none while ImageSize is
+// still 0, the whole picture once the window has measured itself) in the background
+// colour of the plate setting, and returns that colour.
+toolkit::Rgb BlankFieldImage(Field& field, Plate plate);
 
 }  // namespace polycryst::sim

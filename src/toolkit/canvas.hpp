@@ -39,8 +39,6 @@ class Canvas {
     penX_ = x;
     penY_ = y;
   }
-  int PenX() const { return penX_; }
-  int PenY() const { return penY_; }
 
   virtual void Rectangle(int x1, int y1, int x2, int y2) = 0;
   virtual void Ellipse(int x1, int y1, int x2, int y2) = 0;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace polycryst::sim {
 namespace {
 
@@ -49,11 +51,16 @@ TEST(Colours, CylindriteTakesTheGrowthDirectionAndTruncates) {
 }
 
 TEST(Colours, BlankFieldIsTheBackgroundEverywhere) {
-  toolkit::Picture p(FieldImageSide, FieldImageSide, toolkit::White);
-  EXPECT_EQ(BlankFieldImage(p, Plate::On), (Rgb{255, 63, 63}));
-  EXPECT_EQ(p, toolkit::Picture(FieldImageSide, FieldImageSide, Rgb{255, 63, 63}));
-  EXPECT_EQ(BlankFieldImage(p, Plate::Off), toolkit::Black);
-  EXPECT_EQ(p, toolkit::Picture(FieldImageSide, FieldImageSide, toolkit::Black));
+  auto field = std::make_unique<Field>();
+  field->FieldBitmap.Reset(FieldImageSide, FieldImageSide, toolkit::White);
+  // Before the window has measured itself, nothing is painted.
+  EXPECT_EQ(BlankFieldImage(*field, Plate::On), (Rgb{255, 63, 63}));
+  EXPECT_EQ(field->FieldBitmap, toolkit::Picture(FieldImageSide, FieldImageSide, toolkit::White));
+  field->ImageSize = FieldImageSide;
+  EXPECT_EQ(BlankFieldImage(*field, Plate::On), (Rgb{255, 63, 63}));
+  EXPECT_EQ(field->FieldBitmap, toolkit::Picture(FieldImageSide, FieldImageSide, Rgb{255, 63, 63}));
+  EXPECT_EQ(BlankFieldImage(*field, Plate::Off), toolkit::Black);
+  EXPECT_EQ(field->FieldBitmap, toolkit::Picture(FieldImageSide, FieldImageSide, toolkit::Black));
 }
 
 }  // namespace

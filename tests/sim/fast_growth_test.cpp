@@ -58,8 +58,8 @@ void ExpectSameRun(const Case& c, int threads, FastGrowth::CellLoops loops = Fas
   Core fast(c.scale);
   ASSERT_EQ(reference.Start(c.nuclei, c.mode, c.height), StartResult::Accepted);
   ASSERT_EQ(fast.Start(c.nuclei, c.mode, c.height), StartResult::Accepted);
-  BlankFieldImage(reference.field.FieldBitmap, c.plate);
-  BlankFieldImage(fast.field.FieldBitmap, c.plate);
+  BlankFieldImage(reference.field, c.plate);
+  BlankFieldImage(fast.field, c.plate);
   FastGrowth growth(threads, AlwaysSlice, loops);
   if (loops == FastGrowth::CellLoops::Baseline) {
     ASSERT_FALSE(growth.UsesAvx2());
@@ -121,7 +121,7 @@ TEST(FastGrowth, AllocatesNothingOnceARunOfTheSameSizeHasRun) {
       core.generator.Seed(7);
       store::ClearSlot(core.store, 1);
       ASSERT_EQ(core.Start(200, mode, 20), StartResult::Accepted);
-      BlankFieldImage(core.field.FieldBitmap, Plate::On);
+      BlankFieldImage(core.field, Plate::On);
       const long before = allocations.load();
       int steps = 0;
       while (growth.Step(core.field, core.store, 1, Plate::On) && core.store.CrystalCount < core.store.SlotCells[1]) {
@@ -147,7 +147,7 @@ TEST(FastGrowth, FillsInTheMiddleOfAStepLikeThePlainStep) {
       }
       core->field.Grid[static_cast<std::size_t>(299) * GridSide + 300] = 0;
       core->store.CrystalCount = core->store.SlotCells[1] - 7;
-      BlankFieldImage(core->field.FieldBitmap, Plate::On);
+      BlankFieldImage(core->field, Plate::On);
     }
     FastGrowth growth(threads, AlwaysSlice);
     for (int t = 0; t < 3; ++t) {

@@ -116,7 +116,7 @@ TEST(GrowthStep, FullFieldStopsInTheMiddleOfAStep) {
   free(101, 100);  // theta = 0, point A of nucleus 1: the first claim
   free(299, 300);  // theta = 0, point B of nucleus 2: would come later in the same step
   core.store.CrystalCount = core.store.SlotCells[1] - 1;
-  BlankFieldImage(core.field.FieldBitmap, Plate::On);
+  BlankFieldImage(core.field, Plate::On);
   const toolkit::Picture blank = core.field.FieldBitmap;
 
   ASSERT_TRUE(GrowthStep(core.field, core.store, 1, Plate::On));
