@@ -185,11 +185,12 @@ void TForm1::BitBtn1Click() { host_.CloseWindow(); }
 // ---------------------------------------------------------------- run control
 
 void TForm1::Button1Click() {
-  // Text that is not a whole number counts as -1, which no check accepts.
+  // Text that is not a whole number counts as -1, which no check accepts. The height
+  // entry means something only for cylindrites.
   sim::RunConditions conditions;
   conditions.nuclei = toolkit::StrToIntDef(Edit1->text, -1);
   conditions.mode = RadioButton12->checked ? store::SlotMode::Cylindrite : store::SlotMode::Spherulite;
-  conditions.height = toolkit::StrToIntDef(Edit2->text, -1);
+  conditions.height = conditions.mode == store::SlotMode::Cylindrite ? toolkit::StrToIntDef(Edit2->text, -1) : 0;
   conditions.fieldScale = Field().FieldScale;
   conditions.plate = PlateSetting();
   switch (experiment_.Start(conditions)) {
