@@ -4,7 +4,19 @@
 
 namespace polycryst::sim {
 
-ThreadPool::ThreadPool(int threads) {
+namespace {
+
+// A web page without shared memory has no threads: starting one aborts.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+constexpr bool HaveThreads = false;
+#else
+constexpr bool HaveThreads = true;
+#endif
+
+}  // namespace
+
+ThreadPool::ThreadPool(int threads) : threads_(std::max(threads, 1)) {
+  if (!HaveThreads) return;
   for (int i = 1; i < std::max(threads, 1); ++i) workers_.emplace_back([this, i] { Work(i); });
 }
 
@@ -18,7 +30,12 @@ ThreadPool::~ThreadPool() {
 }
 
 void ThreadPool::RunTask(int tasks, Task task) {
-  if (tasks <= 1 || workers_.empty()) {
+  if (workers_.empty()) {
+    // Without workers the tasks run one after another on the caller.
+    for (int i = 0; i < std::max(tasks, 1); ++i) task(i);
+    return;
+  }
+  if (tasks <= 1) {
     task(0);
     return;
   }
@@ -58,6 +75,9 @@ void ThreadPool::Work(int index) {
   }
 }
 
-int MachineThreads() { return std::max(1, static_cast<int>(std::thread::hardware_concurrency())); }
+int MachineThreads() {
+  if (!HaveThreads) return 1;
+  return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+}
 
 }  // namespace polycryst::sim

@@ -17,10 +17,12 @@ class ThreadPool {
   ThreadPool(const ThreadPool&) = delete;
   ThreadPool& operator=(const ThreadPool&) = delete;
 
-  int Threads() const { return static_cast<int>(workers_.size()) + 1; }
+  int Threads() const { return threads_; }
 
   // Runs task(0) .. task(tasks - 1), one on each thread, and returns when all are done.
-  // tasks is at most Threads(); one task runs on the caller without waking anyone. The
+  // tasks is at most Threads(); one task runs on the caller without waking anyone. A
+  // build without threads has no workers and runs the tasks in turn on the caller, so
+  // the work is cut the same way everywhere. The
   // task is called through a plain pointer: a step hands it over without allocating.
   template <class F>
   void Run(int tasks, F&& task) {
@@ -38,6 +40,7 @@ class ThreadPool {
   void RunTask(int tasks, Task task);
   void Work(int index);
 
+  int threads_ = 1;
   std::vector<std::thread> workers_;
   std::mutex mutex_;
   std::condition_variable start_;

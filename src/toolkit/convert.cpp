@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <string>
 #include <system_error>
@@ -86,8 +87,16 @@ std::optional<double> ParseReal(std::string_view text) {
 
   double value = 0;
   const char* end = number.data() + number.size();
+#if defined(__cpp_lib_to_chars)
   const auto [ptr, ec] = std::from_chars(number.data(), end, value);
   if (ec != std::errc{} || ptr != end) return std::nullopt;
+#else
+  // Older C++ libraries (the web build's) lack floating-point from_chars; strtod reads
+  // the same grammar, exactly rounded, in the "C" locale the program never leaves.
+  char* stop = nullptr;
+  value = std::strtod(number.c_str(), &stop);
+  if (stop != end) return std::nullopt;
+#endif
   // from_chars already reports both as out of range; checked again so the rule does
   // not hang on one library's reading of it.
   if (std::isinf(value) || (value == 0 && nonZeroSeen)) return std::nullopt;

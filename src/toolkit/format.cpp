@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -24,10 +25,18 @@ bool IsPlace(char c) { return c == '0' || c == '#'; }
 // rounding decisions never see a value that printing has already rounded.
 Decimal ExactDecimal(double magnitude) {
   char buffer[1700];  // DBL_MAX needs 309 integer digits, a point and 1074 decimals
+#if defined(__cpp_lib_to_chars)
   const auto result =
       std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::fixed, 1074);
   if (result.ec != std::errc{}) return {};
   const std::string_view text(buffer, static_cast<std::size_t>(result.ptr - buffer));
+#else
+  // Older C++ libraries (the web build's) lack floating-point to_chars; their C
+  // library's printf is exact as well.
+  const int length = std::snprintf(buffer, sizeof buffer, "%.1074f", magnitude);
+  if (length < 0 || static_cast<std::size_t>(length) >= sizeof buffer) return {};
+  const std::string_view text(buffer, static_cast<std::size_t>(length));
+#endif
   const std::size_t dot = std::min(text.find('.'), text.size());
 
   Decimal d;

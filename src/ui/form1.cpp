@@ -9,6 +9,7 @@
 #include "runs/status.hpp"
 #include "sim/colours.hpp"
 #include "toolkit/convert.hpp"
+#include "toolkit/extended.hpp"
 #include "toolkit/format.hpp"
 #include "ui/help_text.hpp"
 #include "ui/layout.hpp"
@@ -156,18 +157,17 @@ void TForm1::FForm1() {
   const toolkit::Size page = host_.PageSize(*TabSheet1);
   experiment_.SetPictureSide(sim::FieldImageSide);
 
-  // In extended precision, in this order: page x (1/design) x design value.
-  const long double sx = page.width * (1.0L / 1230.0L);
-  const long double sy = page.height * (1.0L / 594.0L);
-  const auto extent = [](long double scale, int design) { return static_cast<int>(scale * design); };
-  ProgressWidth = extent(sx, 300);
-  ProgressHeight = extent(sy, 180);
-  AvramiPlotWidth = extent(sx, 250);
-  AvramiPlotHeight = extent(sy, 450);
-  RatePlotWidth = extent(sx, 350);
-  RatePlotHeight = extent(sy, 200);
-  form_.SetRowHeight(*StringGrid1, extent(sy, 20));
-  form_.SetBounds(*StringGrid1, StringGrid1->left, StringGrid1->top, StringGrid1->width, extent(sy, 200));
+  // In extended precision, in this order: page x (1/design page) x design value.
+  const auto wide = [&](int design) { return toolkit::ScaledExtent(page.width, 1230, design); };
+  const auto high = [&](int design) { return toolkit::ScaledExtent(page.height, 594, design); };
+  ProgressWidth = wide(300);
+  ProgressHeight = high(180);
+  AvramiPlotWidth = wide(250);
+  AvramiPlotHeight = high(450);
+  RatePlotWidth = wide(350);
+  RatePlotHeight = high(200);
+  form_.SetRowHeight(*StringGrid1, high(20));
+  form_.SetBounds(*StringGrid1, StringGrid1->left, StringGrid1->top, StringGrid1->width, high(200));
 
   FormCreate();
 }

@@ -271,7 +271,7 @@ TEST(FormatGeneral, ReadsBackAsTheValueRoundedToFifteenDigits) {
   for (int i = 0; i < 2000; ++i) {
     std::int64_t m = mantissa(random);
     if (i % 4 == 0) m %= 1000;  // short ones too
-    while (m % 10 == 0) m /= 10;
+    while (m != 0 && m % 10 == 0) m /= 10;
     if (m == 0) continue;
     const std::string text = std::to_string(m) + "e" + std::to_string(exponent(random));
     const double value = std::strtod(text.c_str(), nullptr);
