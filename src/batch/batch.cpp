@@ -5,7 +5,7 @@
 #include <ostream>
 
 #include "analysis/avrami.hpp"
-#include "analysis/summary.hpp"
+#include "analysis/export.hpp"
 #include "batch/png_writer.hpp"
 
 namespace polycryst::batch {
@@ -44,31 +44,9 @@ bool Batch::Run(const BatchOptions& options, std::string& error) {
   return true;
 }
 
-void Batch::WriteTable(std::ostream& out) const {
-  const auto writeRow = [&out](const auto& cells) {
-    for (std::size_t c = 0; c < cells.size(); ++c) {
-      if (c != 0) out << '\t';
-      out << cells[c];
-    }
-    out << '\n';
-  };
-  writeRow(analysis::SummaryHeader);
-  for (int k = 1; k <= store::SlotCount; ++k) writeRow(analysis::SummaryRowText(Store(), k));
-}
+void Batch::WriteTable(std::ostream& out) const { analysis::WriteSummaryTsv(out, Store()); }
 
-void Batch::WriteSeries(std::ostream& out) const {
-  const store::SlotStore& s = Store();
-  out << "slot,step,time,x,rate,rate_smooth\n";
-  char line[160];
-  for (int k = 1; k <= store::SlotCount; ++k) {
-    if (s.SlotNuclei[k] == 0) continue;
-    for (int i = 0; i <= s.SlotSteps[k]; ++i) {
-      std::snprintf(line, sizeof line, "%d,%d,%.17g,%.17g,%.17g,%.17g\n", k, i, s.SlotTime[k][i], s.SlotX[k][i],
-                    s.SlotRate[k][i], s.SlotRateSmooth[k][i]);
-      out << line;
-    }
-  }
-}
+void Batch::WriteSeries(std::ostream& out) const { analysis::WriteSeriesCsv(out, Store()); }
 
 int RunCommandLine(std::span<const std::string_view> args, std::ostream& out, std::ostream& err) {
   const ParseResult parsed = ParseArguments(args);

@@ -85,4 +85,26 @@ void ForEachLinePixel(int x0, int y0, int x1, int y1, Plot&& plot) {
   }
 }
 
+// The pixels of the ellipse inscribed in x1..x2-1 by y1..y2-1 (x1 < x2, y1 < y2): every
+// pixel whose centre lies inside it, plot(x, y, edge) with edge set for those with a
+// neighbour outside it, which form the outline. Every backend draws ellipses with it.
+template <class Plot>
+void ForEachEllipsePixel(int x1, int y1, int x2, int y2, Plot&& plot) {
+  const double cx = (x1 + x2) / 2.0;
+  const double cy = (y1 + y2) / 2.0;
+  const double rx = (x2 - x1) / 2.0;
+  const double ry = (y2 - y1) / 2.0;
+  const auto inside = [&](int x, int y) {
+    const double u = (x + 0.5 - cx) / rx;
+    const double v = (y + 0.5 - cy) / ry;
+    return u * u + v * v <= 1.0;
+  };
+  for (int y = y1; y < y2; ++y) {
+    for (int x = x1; x < x2; ++x) {
+      if (!inside(x, y)) continue;
+      plot(x, y, !inside(x - 1, y) || !inside(x + 1, y) || !inside(x, y - 1) || !inside(x, y + 1));
+    }
+  }
+}
+
 }  // namespace polycryst::toolkit

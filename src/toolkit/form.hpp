@@ -56,6 +56,7 @@ struct Control {
   bool checked = false;
   bool wordWrap = false;
   bool isDefault = false;  // the default button of its page, clicked by Enter
+  std::string accessibleName;  // for assistive tools, where the caption alone does not say it
   Font font;
   std::optional<Rgb> background;  // none: the parent's colour
 

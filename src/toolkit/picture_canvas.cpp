@@ -40,24 +40,7 @@ void PictureCanvas::Ellipse(int x1, int y1, int x2, int y2) {
   if (x2 < x1) std::swap(x1, x2);
   if (y2 < y1) std::swap(y1, y2);
   if (x2 - x1 < 1 || y2 - y1 < 1) return;
-  // Pixel centres inside the ellipse inscribed in x1..x2 by y1..y2 are filled; those
-  // with a neighbour outside it form the outline.
-  const double cx = (x1 + x2) / 2.0;
-  const double cy = (y1 + y2) / 2.0;
-  const double rx = (x2 - x1) / 2.0;
-  const double ry = (y2 - y1) / 2.0;
-  const auto inside = [&](int x, int y) {
-    const double u = (x + 0.5 - cx) / rx;
-    const double v = (y + 0.5 - cy) / ry;
-    return u * u + v * v <= 1.0;
-  };
-  for (int y = y1; y < y2; ++y) {
-    for (int x = x1; x < x2; ++x) {
-      if (!inside(x, y)) continue;
-      const bool edge = !inside(x - 1, y) || !inside(x + 1, y) || !inside(x, y - 1) || !inside(x, y + 1);
-      Plot(x, y, edge ? penColour : brushColour);
-    }
-  }
+  ForEachEllipsePixel(x1, y1, x2, y2, [&](int x, int y, bool edge) { Plot(x, y, edge ? penColour : brushColour); });
 }
 
 void PictureCanvas::TextOut(int x, int y, std::string_view text) {

@@ -86,6 +86,11 @@ void TForm1::BuildControls() {
     form_.Add(std::move(c), parent);
   }
   Control("Timer1").onTimer = [this] { Timer1Timer(); };
+  for (const auto& [name, accessible] : AccessibleNames()) Control(name).accessibleName = accessible;
+  for (int k = 1; k <= store::SlotCount; ++k) {
+    Control("RadioButton" + std::to_string(k + 2)).accessibleName = "Slot " + std::to_string(k);
+    Control("CheckBox" + std::to_string(k)).accessibleName = "Show slot " + std::to_string(k);
+  }
 
   PageControl1 = &Control("PageControl1");
   TabSheet1 = &Control("TabSheet1");

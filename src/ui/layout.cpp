@@ -188,4 +188,23 @@ constexpr LayoutRecord Layout[] = {
 
 std::span<const LayoutRecord> WindowLayout() { return Layout; }
 
+namespace {
+
+constexpr AccessibleName Accessible[] = {
+    {"Edit1", "Number of nuclei"},
+    {"Edit2", "Cylindrite height"},
+    {"Edit3", "X upper limit of the fit"},
+    {"Image1", "Field picture"},
+    {"Image2", "Live graph of X and dX/dt"},
+    {"PaintBox3", "Avrami plot"},
+    {"PaintBox4", "Plot of X and dX/dt against time"},
+    {"StringGrid1", "Summary table"},
+    {"Memo1", "Help, first part"},
+    {"Memo2", "Help, second part"},
+};
+
+}  // namespace
+
+std::span<const AccessibleName> AccessibleNames() { return Accessible; }
+
 }  // namespace polycryst::ui

@@ -38,6 +38,14 @@ struct LayoutRecord {
 
 std::span<const LayoutRecord> WindowLayout();
 
+// What assistive tools call the controls whose caption does not say what they are (the
+// slot radios and check boxes are named "Slot k" and "Show slot k").
+struct AccessibleName {
+  std::string_view control;
+  std::string_view name;
+};
+std::span<const AccessibleName> AccessibleNames();
+
 // The summary table's column widths, left to right.
 inline constexpr int SummaryColumnWidths[] = {20, 54, 51, 47, 40, 66, 45, 43, 53, 64, 67, 84};
 

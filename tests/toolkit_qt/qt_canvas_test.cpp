@@ -111,7 +111,7 @@ TEST(QtCanvas, LineLeavesOutItsEndPointAndFollowsThePenPattern) {
   }
 }
 
-TEST(QtCanvas, LinesAndRectanglesEqualPictureCanvasPixelForPixel) {
+TEST(QtCanvas, LinesRectanglesAndEllipsesEqualPictureCanvasPixelForPixel) {
   struct Case {
     const char* what;
     Drawing draw;
@@ -149,6 +149,21 @@ TEST(QtCanvas, LinesAndRectanglesEqualPictureCanvasPixelForPixel) {
          c.penColour = Red;
          c.brushColour = Green;
          c.Rectangle(-4, 12, 26, 25);
+       }},
+      {"dot", [](Canvas& c) {  // the plots' dots and peak marks
+         c.penColour = Red;
+         c.brushColour = Blue;
+         c.Ellipse(5, 5, 9, 9);
+       }},
+      {"ellipse", [](Canvas& c) {
+         c.penColour = Red;
+         c.brushColour = Green;
+         c.Ellipse(2, 3, 17, 12);
+       }},
+      {"ellipse over the edge", [](Canvas& c) {
+         c.penColour = Blue;
+         c.brushColour = Red;
+         c.Ellipse(-6, 12, 9, 27);
        }},
       {"a polyline", [](Canvas& c) {
          c.penColour = Blue;

@@ -49,10 +49,12 @@ void QtCanvas::Ellipse(int x1, int y1, int x2, int y2) {
   if (x2 < x1) std::swap(x1, x2);
   if (y2 < y1) std::swap(y1, y2);
   if (x2 - x1 < 1 || y2 - y1 < 1) return;
-  painter_.setPen(QPen(ToQColor(penColour), 1));
-  painter_.setBrush(ToQColor(brushColour));
-  // A stroked rectangle grows by the pen width: this box covers x1..x2-1 by y1..y2-1.
-  painter_.drawEllipse(QRect(x1, y1, x2 - x1 - 1, y2 - y1 - 1));
+  // The shared rasteriser, as for lines: the same pixels as every other backend.
+  const QColor pen = ToQColor(penColour);
+  const QColor brush = ToQColor(brushColour);
+  ForEachEllipsePixel(x1, y1, x2, y2, [&](int x, int y, bool edge) {
+    if (x >= 0 && y >= 0 && x < width_ && y < height_) painter_.fillRect(QRect(x, y, 1, 1), edge ? pen : brush);
+  });
 }
 
 void QtCanvas::Line(int x0, int y0, int x1, int y1) {

@@ -291,6 +291,7 @@ void QtWindow::Create(Control& control) {
       return;
     }
   }
+  if (!control.accessibleName.empty()) widget->setAccessibleName(ToQString(control.accessibleName));
   widgets_[&control] = widget;
   controls_[widget] = &control;
 }
