@@ -392,11 +392,7 @@ mergeInto(LibraryManager.library, {
     const k = PCW.kinds[e];
     const el = PCW.els[e];
     if (k === K.Page || k === K.Timer) return;  // a page fills its page control
-    if (k === K.Window) {
-      el.style.width = width + 'px';
-      el.style.height = height + 'px';
-      return;
-    }
+    if (k === K.Window) return;  // the window is as large as its page control
     el.style.left = left + 'px';
     el.style.top = top + 'px';
     const wraps = el.classList.contains('pcw-wrap');
