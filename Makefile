@@ -2,13 +2,15 @@
 # make test      installs what is missing, builds, and runs the tests headless, all but
 #                the slow ones (label "slow": soak tests, the largest fast-step cases)
 # make test-all  the same with the slow tests
+# make web       installs what is missing and builds build/web/polycryst.html, the page
+#                (and the batch tool and test suites for node)
 # make bench     installs what is missing, builds, and runs the benchmarks
 # make fuzz      installs what is missing and runs each fuzzer for a minute (fuzz/run)
 PRESET ?= release
 BUILD  := build/$(PRESET)
 JOBS   ?= $(shell nproc)
 
-.PHONY: all deps build run test test-all bench fuzz clean
+.PHONY: all deps build web run test test-all bench fuzz clean
 
 all: build
 
@@ -19,14 +21,24 @@ build: deps
 	@cmake --preset $(PRESET) >/dev/null
 	@cmake --build --preset $(PRESET) -j $(JOBS)
 
+# The page goes with the release preset: make test builds and tests it too.
+WEB := $(filter release,$(PRESET))
+
+web: deps
+	@if command -v emcc >/dev/null; then \
+	  cmake --preset web >/dev/null && cmake --build --preset web -j $(JOBS); \
+	else echo "make web: emscripten is not installed, so the page is not built"; fi
+
 run: build
 	@$(BUILD)/src/app/polycryst
 
-test: build
+test: build $(if $(WEB),web)
 	@ctest --preset $(PRESET) -j $(JOBS) --label-exclude slow
+	@$(if $(WEB),if [ -f build/web/CTestTestfile.cmake ]; then ctest --preset web -j $(JOBS) --label-exclude slow; fi)
 
-test-all: build
+test-all: build $(if $(WEB),web)
 	@ctest --preset $(PRESET) -j $(JOBS)
+	@$(if $(WEB),if [ -f build/web/CTestTestfile.cmake ]; then ctest --preset web -j $(JOBS); fi)
 
 bench: build
 	@$(BUILD)/bench/growth_bench

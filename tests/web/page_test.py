@@ -103,6 +103,11 @@ class Page(unittest.TestCase):
         edit.send_keys("25", Keys.ENTER)
         browser.wait_for_text(self.driver, "Label58", "Finished!", seconds=120)
 
+    def test_exit_ends_the_program_and_says_so(self):
+        self.el("BitBtn1").click()
+        self.assertEqual(self.el("pcw-ended").text, "polycryst has ended. Reload the page to start it again.")
+        self.assertEqual(self.driver.find_elements(self.By.ID, "Button1"), [])
+
 
 if __name__ == "__main__":
     browser.require_browser()
