@@ -142,6 +142,14 @@ mergeInto(LibraryManager.library, {
       const k = PCW.kinds[e];
       return (k === PCW.K.Window || k === PCW.K.PageControl || k === PCW.K.Page) ? -1 : e;
     },
+    // What the user typed into an entry or a memo, handed over as it stands.
+    typed: function(e, text) {
+      const size = lengthBytesUTF8(text) + 1;
+      const p = _malloc(size);
+      stringToUTF8(text, p, size);
+      _pcw_type(PCW.win, e, p);
+      _free(p);
+    },
     onKey: function(event) {
       if (event.key !== 'Enter' || event.altKey || event.ctrlKey || event.metaKey || event.shiftKey) return;
       if (!PCW.win || PCW.closed) return;
@@ -248,14 +256,7 @@ mergeInto(LibraryManager.library, {
         input.className = 'pcw-edit';
         input.spellcheck = false;
         input.autocomplete = 'off';
-        input.addEventListener('input', function() {
-          const s = input.value;
-          const size = lengthBytesUTF8(s) + 1;
-          const p = _malloc(size);
-          stringToUTF8(s, p, size);
-          _pcw_type(PCW.win, e, p);
-          _free(p);
-        });
+        input.addEventListener('input', function() { PCW.typed(e, input.value); });
         break;
       case K.GroupBox: {
         el = document.createElement('div');
@@ -285,14 +286,7 @@ mergeInto(LibraryManager.library, {
         el = input = document.createElement('textarea');
         input.className = 'pcw-memo';
         input.spellcheck = false;
-        input.addEventListener('input', function() {
-          const s = input.value;
-          const size = lengthBytesUTF8(s) + 1;
-          const p = _malloc(size);
-          stringToUTF8(s, p, size);
-          _pcw_type(PCW.win, e, p);
-          _free(p);
-        });
+        input.addEventListener('input', function() { PCW.typed(e, input.value); });
         break;
       case K.Timer: {
         const channel = new MessageChannel();
