@@ -154,11 +154,19 @@ inline FastHit* KeepFresh(FastHit* out, Side& side, int n, std::uint32_t first, 
   return out;
 }
 
+// wasm SIMD holds two doubles: four points an iteration keep its lanes busy.
+#if defined(__wasm__)
+#define POLYCRYST_WIDE_LOOP _Pragma("clang loop vectorize_width(4) interleave_count(2)")
+#else
+#define POLYCRYST_WIDE_LOOP
+#endif
+
 // Written once, inlined into the baseline and the AVX2 build of each loop below.
 template <bool Wraps>
 [[gnu::always_inline]] inline void CircleCellLoop(std::uint32_t* a, std::uint32_t* b, double x, double y,
                                                   const double* dx, const double* dy, int q0, int q1, int size,
                                                   int shift) {
+  POLYCRYST_WIDE_LOOP
   for (int q = q0; q < q1; ++q) {
     a[q] = CellOf<Wraps>(x + dx[q], size) << shift | CellOf<Wraps>(y + dy[q], size);
     b[q] = CellOf<Wraps>(x - dx[q], size) << shift | CellOf<Wraps>(y - dy[q], size);
