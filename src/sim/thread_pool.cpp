@@ -5,16 +5,25 @@
 namespace polycryst::sim {
 
 ThreadPool::ThreadPool(int threads) {
-  for (int i = 1; i < std::max(threads, 1); ++i) workers_.emplace_back([this, i] { Work(i); });
+  try {
+    workers_.reserve(static_cast<std::size_t>(std::max(threads, 1) - 1));
+    for (int i = 1; i < std::max(threads, 1); ++i) workers_.emplace_back([this, i] { Work(i); });
+  } catch (...) {
+    Stop();  // a joinable thread left behind would end the process
+    throw;
+  }
 }
 
-ThreadPool::~ThreadPool() {
+ThreadPool::~ThreadPool() { Stop(); }
+
+void ThreadPool::Stop() {
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;
   }
   start_.notify_all();
   for (std::thread& t : workers_) t.join();
+  workers_.clear();
 }
 
 void ThreadPool::RunTask(int tasks, Task task) {
@@ -30,9 +39,19 @@ void ThreadPool::RunTask(int tasks, Task task) {
     ++generation_;
   }
   start_.notify_all();
-  task(0);
+  std::exception_ptr error;
+  try {
+    task(0);
+  } catch (...) {
+    error = std::current_exception();
+  }
+  // The workers use the task, which lives on the caller's stack: wait for them first.
   std::unique_lock lock(mutex_);
   done_.wait(lock, [this] { return pending_ == 0; });
+  if (!error) error = error_;
+  error_ = nullptr;
+  lock.unlock();
+  if (error) std::rethrow_exception(error);
 }
 
 void ThreadPool::Work(int index) {
@@ -49,9 +68,15 @@ void ThreadPool::Work(int index) {
       mine = index < tasks_;
     }
     if (!mine) continue;  // not needed this time; the caller waits only for the others
-    task(index);
+    std::exception_ptr error;
+    try {
+      task(index);
+    } catch (...) {
+      error = std::current_exception();
+    }
     {
       std::lock_guard lock(mutex_);
+      if (error && !error_) error_ = error;
       --pending_;
     }
     done_.notify_one();
