@@ -1,10 +1,37 @@
 #include "sim/thread_pool.hpp"
 
+#include <signal.h>
+
 #include <algorithm>
 
 namespace polycryst::sim {
 
+namespace {
+
+// Blocks every signal in the calling thread while it lives; threads started meanwhile
+// inherit the mask.
+class AllSignalsBlocked {
+ public:
+  AllSignalsBlocked() {
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &old_);
+  }
+  ~AllSignalsBlocked() { pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
+  AllSignalsBlocked(const AllSignalsBlocked&) = delete;
+  AllSignalsBlocked& operator=(const AllSignalsBlocked&) = delete;
+
+ private:
+  sigset_t old_;
+};
+
+}  // namespace
+
+// The workers take no signals: one sent to the process goes to a thread of the program's
+// own, which decides when it may act (the batch tool holds Ctrl+C back while it puts a
+// finished file in place).
 ThreadPool::ThreadPool(int threads) {
+  const AllSignalsBlocked blocked;
   try {
     workers_.reserve(static_cast<std::size_t>(std::max(threads, 1) - 1));
     for (int i = 1; i < std::max(threads, 1); ++i) workers_.emplace_back([this, i] { Work(i); });
