@@ -10,7 +10,6 @@
 #include <new>
 #include <ostream>
 #include <sstream>
-#include <system_error>
 
 #include "analysis/avrami.hpp"
 #include "analysis/figures.hpp"
@@ -277,8 +276,6 @@ int RunCommandLine(std::span<const std::string_view> args, std::ostream& out, st
     return RunAndWrite(*parsed.options, out, err);
   } catch (const std::bad_alloc&) {
     err << Program << "out of memory\n";
-  } catch (const std::system_error& e) {
-    err << Program << OneLine(e.code().message()) << '\n';
   } catch (const std::exception& e) {
     err << Program << OneLine(e.what()) << '\n';
   }

@@ -3,6 +3,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <system_error>
 
 namespace polycryst::sim {
 
@@ -35,8 +36,11 @@ ThreadPool::ThreadPool(int threads) {
   try {
     workers_.reserve(static_cast<std::size_t>(std::max(threads, 1) - 1));
     for (int i = 1; i < std::max(threads, 1); ++i) workers_.emplace_back([this, i] { Work(i); });
-  } catch (...) {
+  } catch (const std::system_error& e) {
     Stop();  // a joinable thread left behind would end the process
+    throw std::system_error(e.code(), "cannot start a thread");
+  } catch (...) {
+    Stop();
     throw;
   }
 }
