@@ -35,8 +35,8 @@ struct ToolRun {
 };
 
 struct ToolSettings {
-  std::string standardOutput;                    // a file for standard output; empty: captured
-  std::optional<rlim_t> addressSpace;            // RLIMIT_AS of the process, bytes
+  std::string standardOutput = {};               // a file for standard output; empty: captured
+  std::optional<rlim_t> addressSpace = {};       // RLIMIT_AS of the process, bytes
   std::function<void(pid_t)> whileRunning = {};  // called in the test once the tool runs
 };
 
