@@ -9,7 +9,9 @@ namespace {
 
 bool Taken(const store::SlotStore& store, double x) { return x >= store.FitLowerLimit && x <= store.FitUpperLimit; }
 
-int RecordedSteps(const store::SlotStore& store, int k) { return std::clamp(store.SlotSteps[k], 0, store::MaxStepLimit); }
+int RecordedSteps(const store::SlotStore& store, int k) {
+  return std::clamp(store.SlotSteps[k], 0, store::MaxStepLimit);
+}
 
 }  // namespace
 

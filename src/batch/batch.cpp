@@ -162,12 +162,16 @@ std::vector<Output> Outputs(const BatchOptions& o, Batch& batch) {
       return true;
     };
   };
-  if (o.runsPath) outputs.push_back({"--runs", "the runs", *o.runsPath, text([&] { return RunsCsv(batch.Records()); })});
+  if (o.runsPath) {
+    outputs.push_back({"--runs", "the runs", *o.runsPath, text([&] { return RunsCsv(batch.Records()); })});
+  }
   if (o.statsPath) {
     outputs.push_back({"--stats", "the statistics", *o.statsPath,
                        text([&] { return StatsCsv(Summarise(batch.Records())); })});
   }
-  if (o.seriesPath) outputs.push_back({"--series", "the series", *o.seriesPath, text([&] { return SeriesCsv(batch.Store()); })});
+  if (o.seriesPath) {
+    outputs.push_back({"--series", "the series", *o.seriesPath, text([&] { return SeriesCsv(batch.Store()); })});
+  }
   const int slots = std::min(static_cast<int>(o.runs.size()), store::SlotCount);
   if (o.imagePrefix) {
     for (int k = 1; k <= slots; ++k) {
@@ -179,8 +183,10 @@ std::vector<Output> Outputs(const BatchOptions& o, Batch& batch) {
     }
   }
   if (o.plotsPrefix) {
-    outputs.push_back({"--plots", "the Avrami plot", *o.plotsPrefix + "-avrami.svg", text([&] { return batch.AvramiSvg(); })});
-    outputs.push_back({"--plots", "the X and dX/dt plot", *o.plotsPrefix + "-rate.svg", text([&] { return batch.RateSvg(); })});
+    outputs.push_back({"--plots", "the Avrami plot", *o.plotsPrefix + "-avrami.svg",
+                       text([&] { return batch.AvramiSvg(); })});
+    outputs.push_back({"--plots", "the X and dX/dt plot", *o.plotsPrefix + "-rate.svg",
+                       text([&] { return batch.RateSvg(); })});
   }
   return outputs;
 }

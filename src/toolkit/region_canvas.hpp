@@ -17,7 +17,9 @@ class RegionCanvas final : public Canvas {
   void Rectangle(int x1, int y1, int x2, int y2) override {
     Pass().Rectangle(x1 + left_, y1 + top_, x2 + left_, y2 + top_);
   }
-  void Ellipse(int x1, int y1, int x2, int y2) override { Pass().Ellipse(x1 + left_, y1 + top_, x2 + left_, y2 + top_); }
+  void Ellipse(int x1, int y1, int x2, int y2) override {
+    Pass().Ellipse(x1 + left_, y1 + top_, x2 + left_, y2 + top_);
+  }
   void TextOut(int x, int y, std::string_view text) override { Pass().TextOut(x + left_, y + top_, text); }
   int Width() const override { return width_; }
   int Height() const override { return height_; }

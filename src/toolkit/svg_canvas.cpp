@@ -179,7 +179,8 @@ void SvgCanvas::TextOut(int x, int y, std::string_view text) {
 
 std::string SvgCanvas::Document() {
   EndPath();
-  std::string doc = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\"";
+  std::string doc = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+  doc += "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\"";
   Attribute(doc, "width", width_);
   Attribute(doc, "height", height_);
   doc += " viewBox=\"0 0 ";

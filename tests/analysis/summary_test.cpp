@@ -61,7 +61,8 @@ TEST(SummaryRowText, EveryColumn) {
 // of a run without a rate maximum.
 TEST(SummaryFigures, TheRowsFiguresAsNumbers) {
   const double pi = 3.141592653589793;
-  const SlotFigures full = SummaryFigures(*StoreWith({25, 1, 0, 1000000, 1000, 134, 57, 0.3937, 1.9871, -4.1049, pi}), 4);
+  const SlotFigures full =
+      SummaryFigures(*StoreWith({25, 1, 0, 1000000, 1000, 134, 57, 0.3937, 1.9871, -4.1049, pi}), 4);
   EXPECT_EQ(full.tend, 134.0);
   EXPECT_FALSE(full.atStepLimit);
   EXPECT_EQ(full.tStar, 57.0);
@@ -70,7 +71,8 @@ TEST(SummaryFigures, TheRowsFiguresAsNumbers) {
   EXPECT_EQ(full.logK, -4.1049);
   EXPECT_DOUBLE_EQ(*full.ndExp, std::pow(10.0, -4.1049) / pi);
 
-  const SlotFigures limit = SummaryFigures(*StoreWith({50, 2, 10, 4000000, 2000, 2000, 0, 0.0, 0.9996, -3.6009, 20.0}), 4);
+  const SlotFigures limit =
+      SummaryFigures(*StoreWith({50, 2, 10, 4000000, 2000, 2000, 0, 0.0, 0.9996, -3.6009, 20.0}), 4);
   EXPECT_EQ(limit.tend, 2000.0);
   EXPECT_TRUE(limit.atStepLimit);
   EXPECT_FALSE(limit.tStar || limit.xStar);

@@ -220,7 +220,7 @@ std::vector<SeriesPoint> ReadSeries(const fs::path& file) {
 }
 
 std::vector<const xml::XmlElement*> Elements(const xml::XmlElement& root, const std::string& name,
-                                                 const std::string& attribute, const std::string& value) {
+                                             const std::string& attribute, const std::string& value) {
   std::vector<const xml::XmlElement*> out;
   for (const auto* e : xml::AllElements(root)) {
     if (e->name == name && e->attributes.count(attribute) && e->attributes.at(attribute) == value) out.push_back(e);
@@ -254,7 +254,9 @@ TEST(Plots, SvgPointsAreThoseOfTheReferenceSeries) {
       expected.emplace_back(analysis::AvramiFigure.plotLeft + px, analysis::AvramiFigure.plotTop + py);
     }
     std::vector<std::pair<double, double>> drawn;
-    for (const auto* e : Elements(*avrami, "ellipse", "fill", colour[k])) drawn.emplace_back(e->Number("cx"), e->Number("cy"));
+    for (const auto* e : Elements(*avrami, "ellipse", "fill", colour[k])) {
+      drawn.emplace_back(e->Number("cx"), e->Number("cy"));
+    }
     EXPECT_GT(expected.size(), 100u);
     EXPECT_EQ(drawn, expected);
     EXPECT_EQ(Elements(*avrami, "path", "stroke", colour[k]).size(), 1u);  // the fitted line
@@ -289,7 +291,8 @@ TEST(Plots, SvgPointsAreThoseOfTheReferenceSeries) {
       const int x = static_cast<int>(rp.width * p.time / rp.timeSpan);
       const int y = static_cast<int>((1 - p.x / rp.xSpan) * rp.height);
       if (p.step > 1 && x > rp.width) continue;
-      const std::pair<double, double> point{analysis::RateFigure.plotLeft + x + 0.5, analysis::RateFigure.plotTop + y + 0.5};
+      const std::pair<double, double> point{analysis::RateFigure.plotLeft + x + 0.5,
+                                            analysis::RateFigure.plotTop + y + 0.5};
       if (expected.empty() || expected.back() != point) expected.push_back(point);
     }
     const auto curves = Elements(*rate, "path", "stroke", colour[k]);
