@@ -146,47 +146,47 @@ namespace {
 constexpr std::string_view Program = "polycryst-batch: ";
 
 // One file the batch writes: the option that asked for it, what it holds (for
-// messages), where, and how to make its bytes.
+// messages), where, and how to make its bytes from the batch once it has run.
 struct Output {
   std::string_view option;
   std::string what;
   std::string path;
-  std::function<bool(std::string& bytes, std::string& error)> make;
+  std::function<bool(Batch& batch, std::string& bytes, std::string& error)> make;
 };
 
-std::vector<Output> Outputs(const BatchOptions& o, Batch& batch) {
+std::vector<Output> Outputs(const BatchOptions& o) {
   std::vector<Output> outputs;
   const auto text = [](auto produce) {
-    return [produce](std::string& bytes, std::string&) {
-      bytes = produce();
+    return [produce](Batch& batch, std::string& bytes, std::string&) {
+      bytes = produce(batch);
       return true;
     };
   };
   if (o.runsPath) {
-    outputs.push_back({"--runs", "the runs", *o.runsPath, text([&] { return RunsCsv(batch.Records()); })});
+    outputs.push_back({"--runs", "the runs", *o.runsPath, text([](Batch& b) { return RunsCsv(b.Records()); })});
   }
   if (o.statsPath) {
     outputs.push_back({"--stats", "the statistics", *o.statsPath,
-                       text([&] { return StatsCsv(Summarise(batch.Records())); })});
+                       text([](Batch& b) { return StatsCsv(Summarise(b.Records())); })});
   }
   if (o.seriesPath) {
-    outputs.push_back({"--series", "the series", *o.seriesPath, text([&] { return SeriesCsv(batch.Store()); })});
+    outputs.push_back({"--series", "the series", *o.seriesPath, text([](Batch& b) { return SeriesCsv(b.Store()); })});
   }
   const int slots = std::min(static_cast<int>(o.runs.size()), store::SlotCount);
   if (o.imagePrefix) {
     for (int k = 1; k <= slots; ++k) {
       outputs.push_back({"--image", "the picture of slot " + std::to_string(k),
                          *o.imagePrefix + "-slot" + std::to_string(k) + ".png",
-                         [&batch, k](std::string& bytes, std::string& error) {
-                           return EncodePng(batch.SlotPicture(k), bytes, error);
+                         [k](Batch& b, std::string& bytes, std::string& error) {
+                           return EncodePng(b.SlotPicture(k), bytes, error);
                          }});
     }
   }
   if (o.plotsPrefix) {
     outputs.push_back({"--plots", "the Avrami plot", *o.plotsPrefix + "-avrami.svg",
-                       text([&] { return batch.AvramiSvg(); })});
+                       text([](Batch& b) { return b.AvramiSvg(); })});
     outputs.push_back({"--plots", "the X and dX/dt plot", *o.plotsPrefix + "-rate.svg",
-                       text([&] { return batch.RateSvg(); })});
+                       text([](Batch& b) { return b.RateSvg(); })});
   }
   return outputs;
 }
@@ -230,13 +230,13 @@ int WriteStandardOutput(std::ostream& out, std::ostream& err, std::string_view t
 }
 
 int RunAndWrite(const BatchOptions& options, std::ostream& out, std::ostream& err) {
-  auto batch = std::make_unique<Batch>();
-  std::vector<Output> outputs = Outputs(options, *batch);
+  const std::vector<Output> outputs = Outputs(options);
   if (const std::string clash = SameFileError(outputs, options); !clash.empty()) {
     err << Program << clash << '\n';
     return 2;
   }
 
+  auto batch = std::make_unique<Batch>();
   std::string error;
   if (!batch->Run(options, error)) {
     err << Program << error << '\n';
@@ -247,7 +247,7 @@ int RunAndWrite(const BatchOptions& options, std::ostream& out, std::ostream& er
   std::optional<std::string> standardOutput;  // a CSV written there instead of the table
   for (const Output& output : outputs) {
     std::string bytes;
-    if (!output.make(bytes, error)) {
+    if (!output.make(*batch, bytes, error)) {
       err << Program << "cannot make " << output.what << ": " << OneLine(error) << '\n';
       status = 1;
     } else if (output.path == StandardOutput) {
