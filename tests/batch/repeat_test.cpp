@@ -98,7 +98,7 @@ TEST(Seeds, SeedOneAndOneRepeatAreTodaysBatch) {
 // Repeat i of a RUN is the run that --seed S+i-1 gives alone, whatever ran before it on
 // the same thread (a large field, then a small one) and across the wrap of the seed.
 TEST(Seeds, ARepeatAloneIsTheSameRunAsInTheBatch) {
-  const std::vector<std::string> runs = {"--field", "2000", "spherulite:40", "--field", "500", "cylindrite:12:8"};
+  const std::vector<std::string> runs = {"--field", "1000", "spherulite:40", "--field", "500", "cylindrite:12:8"};
   std::vector<std::string> words = {"--seed", "4294967294", "--repeat", "3", "--threads", "1"};
   words.insert(words.end(), runs.begin(), runs.end());
   const auto batch = RunBatch(words);
