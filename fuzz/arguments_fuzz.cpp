@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <sstream>
+#include <utility>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,23 +51,40 @@ std::optional<long long> ReadInteger(std::string_view s) {
   return negative ? -v : v;
 }
 
-// The runs an accepted command line must have given, read independently of the parser:
-// RUN arguments in order, each with the field in force where it stands.
-std::vector<RunSpec> ExpectedRuns(const std::vector<std::string_view>& args) {
-  std::vector<RunSpec> expected;
+// What an accepted command line must have given, read independently of the parser:
+// RUN arguments in order, each with the field in force where it stands, and the last
+// value of each option.
+struct Expected {
+  std::vector<RunSpec> runs;
+  std::optional<long long> seed;
+  std::optional<long long> repeats;
+  std::vector<std::pair<std::string_view, std::string_view>> outputs;  // option, value
+};
+
+Expected ExpectedOptions(const std::vector<std::string_view>& args) {
+  Expected expected;
   int fieldScale = 2;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string_view a = args[i];
     if (a == "--help" || a == "-h") continue;
     if (a.starts_with("--")) {
+      std::string_view name = a;
       std::string_view value;
       if (const auto eq = a.find('='); eq != std::string_view::npos) {
+        name = a.substr(0, eq);
         value = a.substr(eq + 1);
       } else if (i + 1 < args.size()) {
         value = args[++i];
       }
-      if (a.starts_with("--field")) {
+      if (name == "--field") {
         if (const auto size = ReadInteger(value)) fieldScale = static_cast<int>(*size / 500);
+      } else if (name == "--seed") {
+        expected.seed = ReadInteger(value);
+      } else if (name == "--repeat") {
+        expected.repeats = ReadInteger(value);
+      } else if (name == "--series" || name == "--image" || name == "--stats" || name == "--runs" ||
+                 name == "--plots") {
+        expected.outputs.emplace_back(name, value);
       }
       continue;
     }
@@ -84,7 +102,7 @@ std::vector<RunSpec> ExpectedRuns(const std::vector<std::string_view>& args) {
       run.mode = store::SlotMode::Spherulite;
     }
     run.nuclei = static_cast<int>(ReadInteger(rest).value_or(-1));
-    expected.push_back(run);
+    expected.runs.push_back(run);
   }
   return expected;
 }
@@ -108,8 +126,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto result = ParseArguments(args);
   if (result.options) {
     const auto& options = *result.options;
-    FUZZ_REQUIRE(!options.runs.empty() && options.runs.size() <= static_cast<std::size_t>(store::SlotCount),
-                 "%zu runs from%s", options.runs.size(), shown.c_str());
+    const Expected model = ExpectedOptions(args);
+    // Eight slots without repeats; with them at most 10000 runs, and 8 RUNs if a slot
+    // output shows them.
+    FUZZ_REQUIRE(options.repeats >= 1 && options.repeats <= 1000, "%d repeats from%s", options.repeats, shown.c_str());
+    FUZZ_REQUIRE(options.repeats == model.repeats.value_or(1), "%d repeats, expected %lld, from%s", options.repeats,
+                 model.repeats.value_or(1), shown.c_str());
+    FUZZ_REQUIRE(options.seed == model.seed.value_or(1), "seed %u, expected %lld, from%s", options.seed,
+                 model.seed.value_or(1), shown.c_str());
+    const bool slots = options.repeats == 1 || options.seriesPath || options.imagePrefix || options.plotsPrefix;
+    FUZZ_REQUIRE(!options.runs.empty() &&
+                     (!slots || options.runs.size() <= static_cast<std::size_t>(store::SlotCount)) &&
+                     options.runs.size() * static_cast<std::size_t>(options.repeats) <= 10000,
+                 "%zu runs of %d repeats from%s", options.runs.size(), options.repeats, shown.c_str());
+    for (const auto& [name, value] : model.outputs) {
+      FUZZ_REQUIRE(!value.empty(), "an empty %.*s accepted from%s", static_cast<int>(name.size()), name.data(),
+                   shown.c_str());
+      FUZZ_REQUIRE(value != "-" || (name != "--image" && name != "--plots"), "%.*s - accepted from%s",
+                   static_cast<int>(name.size()), name.data(), shown.c_str());
+    }
+    // Only the last of an option counts, so count what the options hold.
+    int dashes = 0;
+    for (const auto* path : {&options.seriesPath, &options.statsPath, &options.runsPath}) dashes += *path == "-";
+    FUZZ_REQUIRE(dashes <= 1, "%d outputs to standard output from%s", dashes, shown.c_str());
+
     for (const RunSpec& run : options.runs) {
       FUZZ_REQUIRE(run.nuclei >= 1 && run.nuclei <= 2500, "%d nuclei from%s", run.nuclei, shown.c_str());
       if (run.mode == store::SlotMode::Cylindrite) {
@@ -121,7 +161,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_REQUIRE(std::isfinite(options.fitLimit) && options.fitLimit >= 0.9 && options.fitLimit <= 0.99999,
                  "fit limit %.17g from%s", options.fitLimit, shown.c_str());
 
-    const std::vector<RunSpec> expected = ExpectedRuns(args);
+    const std::vector<RunSpec>& expected = model.runs;
     if (expected.empty()) {
       FUZZ_REQUIRE(options.runs.size() == 1 && options.runs[0].mode == store::SlotMode::Spherulite &&
                        options.runs[0].nuclei == 25,

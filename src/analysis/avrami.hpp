@@ -8,6 +8,8 @@
 //   log K  = (Sxx Sy - Sxy Sx) / D,   D = m Sxx - Sx^2
 // and the sentinel -9999 for both when fewer than two steps are taken.
 
+#include <optional>
+
 #include "store/slots.hpp"
 
 namespace polycryst::analysis {
@@ -15,5 +17,13 @@ namespace polycryst::analysis {
 inline constexpr double NoFit = -9999.0;
 
 void FitAvramiSlot(store::SlotStore& store, int k);
+
+// The first and the last step the fit of slot k takes; none when it takes fewer than
+// two. X never falls during a run, so the steps taken are the ones between.
+struct FitRange {
+  int first = 0;
+  int last = 0;
+};
+std::optional<FitRange> AvramiFitRange(const store::SlotStore& store, int k);
 
 }  // namespace polycryst::analysis

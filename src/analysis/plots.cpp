@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "analysis/avrami.hpp"
 
@@ -24,7 +25,7 @@ void Dot(Canvas& c, double px, double py) { c.Ellipse(Trunc(px - 2), Trunc(py - 
 
 }  // namespace
 
-void DrawAvramiPlot(Canvas& c, const AvramiPlot& p, store::SlotStore& store) {
+void DrawAvramiPlot(Canvas& c, const AvramiPlot& p, store::SlotStore& store, const AvramiExtras& extras) {
   const int w = p.width;
   const int h = p.height;
   c.brushColour = Window;
@@ -59,7 +60,29 @@ void DrawAvramiPlot(Canvas& c, const AvramiPlot& p, store::SlotStore& store) {
   c.LineTo(0, yStar);
   c.penStyle = PenStyle::Solid;
 
-  for (int k = 1; k <= store::SlotCount; ++k) DrawAvramiSlot(c, p, store, k);
+  for (int k = 1; k <= store::SlotCount; ++k) {
+    DrawAvramiSlot(c, p, store, k);
+    if (extras.fittedLines) DrawAvramiFitLine(c, p, store, k);
+  }
+}
+
+void DrawAvramiFitLine(Canvas& c, const AvramiPlot& p, const store::SlotStore& store, int k) {
+  if (!store::IsSlotNumber(k) || store.SlotNuclei[k] == 0 || store.SlotShown[k] != 1) return;
+  if (!(store.SlotAvramiN[k] > 0)) return;
+  const auto range = AvramiFitRange(store, k);
+  if (!range) return;
+  const auto point = [&](int i) {
+    const double logT = std::log10(store.SlotTime[k][i]);
+    const double y = store.SlotAvramiN[k] * logT + store.SlotLogK[k];
+    return std::pair{Trunc((logT + 1) * p.width / 5), Trunc(p.height - (y + 7) * p.height / 9)};
+  };
+  const bool spherulite = store.SlotMode[k] == static_cast<std::int32_t>(store::SlotMode::Spherulite);
+  c.penColour = spherulite ? SpheruliteBlue : CylindriteRed;
+  c.penStyle = PenStyle::Solid;
+  const auto [x0, y0] = point(range->first);
+  const auto [x1, y1] = point(range->last);
+  c.MoveTo(x0, y0);
+  c.LineTo(x1, y1);
 }
 
 void DrawAvramiTitle(Canvas& c, int surfaceHeight) {

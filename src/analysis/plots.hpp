@@ -6,6 +6,10 @@
 // X and dX/dt plot: x = W t / PlotTimeSpan, yX = (1 - X / PlotXSpan) H,
 //   yR = (1 - 0.01 rate / PlotRateSpan) H.
 // Every coordinate is truncated toward zero.
+//
+// The window draws the plots as they are. A report adds, through the same code, the
+// fitted straight line of each shown run: log10(-ln(1 - X)) = n log10 t + log K from
+// the time of the first to that of the last step the fit takes, in the run's colour.
 
 #include "store/slots.hpp"
 #include "toolkit/canvas.hpp"
@@ -33,9 +37,17 @@ inline constexpr toolkit::Rgb CylindriteRed{255, 64, 64};
 inline constexpr toolkit::Rgb SpheruliteRateBlue{110, 192, 255};
 inline constexpr toolkit::Rgb CylindriteRateOrange{255, 192, 0};
 
+// What a report draws beyond the window's plot.
+struct AvramiExtras {
+  bool fittedLines = false;
+};
+
 // The whole Avrami plot; fits every slot that holds a run, shown or not, as it goes.
-void DrawAvramiPlot(toolkit::Canvas& canvas, const AvramiPlot& plot, store::SlotStore& store);
+void DrawAvramiPlot(toolkit::Canvas& canvas, const AvramiPlot& plot, store::SlotStore& store,
+                    const AvramiExtras& extras = {});
 void DrawAvramiSlot(toolkit::Canvas& canvas, const AvramiPlot& plot, store::SlotStore& store, int k);
+// The fitted line of slot k as last fitted; nothing for a hidden slot or one without n > 0.
+void DrawAvramiFitLine(toolkit::Canvas& canvas, const AvramiPlot& plot, const store::SlotStore& store, int k);
 // The vertical axis title, reading upwards from the bottom-left of its surface.
 void DrawAvramiTitle(toolkit::Canvas& canvas, int surfaceHeight);
 

@@ -33,4 +33,22 @@ SummaryRow SummaryRowText(const store::SlotStore& store, int k) {
   return row;
 }
 
+SlotFigures SummaryFigures(const store::SlotStore& store, int k) {
+  SlotFigures f;
+  if (!store::IsSlotNumber(k)) return f;
+  f.tend = store.SlotSteps[k] * store::TimeUnit;
+  f.atStepLimit = store.SlotSteps[k] >= store.SlotMaxSteps[k];
+  const int peak = store.SlotPeakStep[k];
+  if (peak > 0 && peak <= store::MaxStepLimit) {
+    f.tStar = peak * store::TimeUnit;
+    f.xStar = store.SlotX[k][peak];
+  }
+  if (store.SlotAvramiN[k] > 0) {
+    f.n = store.SlotAvramiN[k];
+    f.logK = store.SlotLogK[k];
+    f.ndExp = std::pow(10.0, store.SlotLogK[k]) / store.SlotShape[k];
+  }
+  return f;
+}
+
 }  // namespace polycryst::analysis

@@ -4,6 +4,7 @@
 // the nucleus density recomputed from K.
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,5 +21,21 @@ inline constexpr std::array<std::string_view, SummaryColumns> SummaryHeader{
 // Row k (1..8) as the table shows it: the slot number, and for a slot that holds a run
 // its conditions and results; n, Log(K) and ND(exp) only when the fit gave n > 0.
 SummaryRow SummaryRowText(const store::SlotStore& store, int k);
+
+// The results of the row as numbers, for files that other programs read. What the row
+// leaves blank is absent here; t* and X*, which the row shows blank for a peak step of
+// 0, are absent then too: the run has no rate maximum (every cylindrite run has none).
+struct SlotFigures {
+  double tend = 0.0;         // SlotSteps x TimeUnit
+  bool atStepLimit = false;  // the run was stopped at its step limit: Tend is a lower bound
+  std::optional<double> tStar;
+  std::optional<double> xStar;
+  std::optional<double> n;      // the fit's n, log K and ND(exp) when it gave n > 0
+  std::optional<double> logK;
+  std::optional<double> ndExp;  // 10^logK / SlotShape
+};
+
+// For a slot that holds a run.
+SlotFigures SummaryFigures(const store::SlotStore& store, int k);
 
 }  // namespace polycryst::analysis

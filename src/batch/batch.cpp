@@ -1,12 +1,24 @@
 #include "batch/batch.hpp"
 
-#include <cstdio>
-#include <fstream>
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <new>
 #include <ostream>
+#include <sstream>
 
 #include "analysis/avrami.hpp"
 #include "analysis/export.hpp"
+#include "analysis/figures.hpp"
+#include "analysis/summary.hpp"
+#include "batch/output_file.hpp"
 #include "batch/png_writer.hpp"
+#include "sim/thread_pool.hpp"
+#include "toolkit/svg_canvas.hpp"
 
 namespace polycryst::batch {
 
@@ -27,8 +39,10 @@ std::string StartFailure(sim::StartResult result) {
 }  // namespace
 
 bool Batch::Run(const BatchOptions& options, std::string& error) {
+  if (options.repeats > 1) return RunRepeats(options, error);
   experiment_.SetFitUpperLimit(options.fitLimit);
   experiment_.SetThreads(options.threads);
+  experiment_.Seed(options.seed);
   for (const RunSpec& run : options.runs) {
     const int k = experiment_.Store().CurrentSlot;
     const sim::StartResult result = experiment_.RunToEnd(run);
@@ -41,6 +55,64 @@ bool Batch::Run(const BatchOptions& options, std::string& error) {
   for (int k = 1; k <= store::SlotCount; ++k) {
     if (Store().SlotNuclei[k] != 0) analysis::FitAvramiSlot(experiment_.MutableStore(), k);
   }
+  // The runs stand in slots 1, 2, ... in their order; only the first starts from the seed.
+  for (std::size_t j = 0; j < options.runs.size(); ++j) {
+    const int k = static_cast<int>(j) + 1;
+    records_.push_back({k, 1, j == 0 ? std::optional(options.seed) : std::nullopt, options.runs[j],
+                        analysis::SummaryFigures(Store(), k)});
+  }
+  return true;
+}
+
+bool Batch::RunRepeats(const BatchOptions& options, std::string& error) {
+  experiment_.SetFitUpperLimit(options.fitLimit);
+  const int repeats = options.repeats;
+  const int runs = static_cast<int>(options.runs.size());
+  const int jobs = runs * repeats;
+  const bool slots = runs <= store::SlotCount;
+  records_.assign(static_cast<std::size_t>(jobs), RunRecord{});
+
+  const int threads = std::clamp(options.threads > 0 ? options.threads : sim::MachineThreads(), 1, jobs);
+  std::atomic<int> next{0};
+  std::atomic<bool> stop{false};
+  std::mutex failureMutex;
+  std::string failure;
+  sim::ThreadPool pool(threads);
+  pool.Run(threads, [&](int) {
+    try {
+      runs::Experiment e(1);
+      for (int j = next++; j < jobs && !stop; j = next++) {
+        const int r = j / repeats;
+        const int i = j % repeats;
+        const std::uint32_t seed = options.seed + static_cast<std::uint32_t>(i);  // modulo 2^32
+        e.StartUp();
+        e.SetFitUpperLimit(options.fitLimit);
+        e.Seed(seed);
+        const sim::StartResult result = e.RunToEnd(options.runs[static_cast<std::size_t>(r)]);
+        if (result != sim::StartResult::Accepted) {
+          const std::lock_guard lock(failureMutex);
+          failure = StartFailure(result);
+          stop = true;
+          return;
+        }
+        analysis::FitAvramiSlot(e.MutableStore(), 1);
+        records_[static_cast<std::size_t>(j)] = {r + 1, i + 1, seed, options.runs[static_cast<std::size_t>(r)],
+                                                 analysis::SummaryFigures(e.Store(), 1)};
+        // Each slot is written by the one job that owns it.
+        if (i == 0 && slots) {
+          store::CopySlot(e.Store(), 1, experiment_.MutableStore(), r + 1);
+          pictures_[r + 1] = e.Picture();
+        }
+      }
+    } catch (...) {
+      stop = true;
+      throw;
+    }
+  });
+  if (!failure.empty()) {
+    error = failure;
+    return false;
+  }
   return true;
 }
 
@@ -48,48 +120,163 @@ void Batch::WriteTable(std::ostream& out) const { analysis::WriteSummaryTsv(out,
 
 void Batch::WriteSeries(std::ostream& out) const { analysis::WriteSeriesCsv(out, Store()); }
 
-int RunCommandLine(std::span<const std::string_view> args, std::ostream& out, std::ostream& err) {
-  const ParseResult parsed = ParseArguments(args);
-  if (!parsed.options) {
-    err << "polycryst-batch: " << parsed.error << '\n';
+std::string Batch::AvramiSvg() {
+  toolkit::SvgCanvas canvas(analysis::AvramiFigure.width, analysis::AvramiFigure.height);
+  analysis::DrawAvramiFigure(canvas, experiment_.MutableStore());
+  return canvas.Document();
+}
+
+std::string Batch::RateSvg() const {
+  toolkit::SvgCanvas canvas(analysis::RateFigure.width, analysis::RateFigure.height);
+  analysis::DrawRateFigure(canvas, Store());
+  return canvas.Document();
+}
+
+namespace {
+
+constexpr std::string_view Program = "polycryst-batch: ";
+
+// One file the batch writes: the option that asked for it, what it holds (for
+// messages), where, and how to make its bytes from the batch once it has run.
+struct Output {
+  std::string_view option;
+  std::string what;
+  std::string path;
+  std::function<bool(Batch& batch, std::string& bytes, std::string& error)> make;
+};
+
+std::vector<Output> Outputs(const BatchOptions& o) {
+  std::vector<Output> outputs;
+  const auto text = [](auto produce) {
+    return [produce](Batch& batch, std::string& bytes, std::string&) {
+      bytes = produce(batch);
+      return true;
+    };
+  };
+  if (o.runsPath) {
+    outputs.push_back({"--runs", "the runs", *o.runsPath, text([](Batch& b) { return RunsCsv(b.Records()); })});
+  }
+  if (o.statsPath) {
+    outputs.push_back({"--stats", "the statistics", *o.statsPath,
+                       text([](Batch& b) { return StatsCsv(Summarise(b.Records())); })});
+  }
+  if (o.seriesPath) {
+    outputs.push_back({"--series", "the series", *o.seriesPath, text([](Batch& b) { return SeriesCsv(b.Store()); })});
+  }
+  const int slots = std::min(static_cast<int>(o.runs.size()), store::SlotCount);
+  if (o.imagePrefix) {
+    for (int k = 1; k <= slots; ++k) {
+      outputs.push_back({"--image", "the picture of slot " + std::to_string(k),
+                         *o.imagePrefix + "-slot" + std::to_string(k) + ".png",
+                         [k](Batch& b, std::string& bytes, std::string& error) {
+                           return EncodePng(b.SlotPicture(k), bytes, error);
+                         }});
+    }
+  }
+  if (o.plotsPrefix) {
+    outputs.push_back({"--plots", "the Avrami plot", *o.plotsPrefix + "-avrami.svg",
+                       text([](Batch& b) { return b.AvramiSvg(); })});
+    outputs.push_back({"--plots", "the X and dX/dt plot", *o.plotsPrefix + "-rate.svg",
+                       text([](Batch& b) { return b.RateSvg(); })});
+  }
+  return outputs;
+}
+
+// Two outputs that name one file would leave only the last; which one is in the message.
+std::string SameFileError(const std::vector<Output>& outputs, const BatchOptions& o) {
+  const auto given = [&](std::string_view option) {
+    return option == "--runs"     ? *o.runsPath
+           : option == "--stats"  ? *o.statsPath
+           : option == "--series" ? *o.seriesPath
+           : option == "--image"  ? *o.imagePrefix
+                                  : *o.plotsPrefix;
+  };
+  for (std::size_t a = 0; a < outputs.size(); ++a) {
+    if (outputs[a].path == StandardOutput) continue;
+    for (std::size_t b = a + 1; b < outputs.size(); ++b) {
+      if (outputs[b].path == StandardOutput || !SameFile(outputs[a].path, outputs[b].path)) continue;
+      return std::string(outputs[a].option) + " " + Quote(given(outputs[a].option)) + " and " +
+             std::string(outputs[b].option) + " " + Quote(given(outputs[b].option)) + " both write " +
+             Quote(outputs[b].path);
+    }
+  }
+  return {};
+}
+
+// A system's or library's text in one line.
+std::string OneLine(std::string_view text) {
+  std::string line(text);
+  std::replace_if(line.begin(), line.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+  return line;
+}
+
+int WriteStandardOutput(std::ostream& out, std::ostream& err, std::string_view text) {
+  errno = 0;
+  out << text;
+  out.flush();
+  if (out) return 0;
+  const int code = errno;
+  err << Program << "cannot write to standard output: " << (code != 0 ? std::strerror(code) : "write error") << '\n';
+  return 1;
+}
+
+int RunAndWrite(const BatchOptions& options, std::ostream& out, std::ostream& err) {
+  const std::vector<Output> outputs = Outputs(options);
+  if (const std::string clash = SameFileError(outputs, options); !clash.empty()) {
+    err << Program << clash << '\n';
     return 2;
   }
-  const BatchOptions& options = *parsed.options;
-  if (options.help) {
-    out << UsageText();
-    return 0;
-  }
 
-  Batch batch;
+  auto batch = std::make_unique<Batch>();
   std::string error;
-  if (!batch.Run(options, error)) {
-    err << "polycryst-batch: " << error << '\n';
+  if (!batch->Run(options, error)) {
+    err << Program << error << '\n';
     return 1;
   }
-  batch.WriteTable(out);
-  out.flush();
 
-  int status = out ? 0 : 1;
-  if (options.seriesPath) {
-    std::ofstream file(*options.seriesPath, std::ios::binary);
-    if (file) batch.WriteSeries(file);
-    file.close();
-    if (!file) {
-      err << "polycryst-batch: cannot write the series to " << *options.seriesPath << '\n';
+  int status = 0;
+  std::optional<std::string> standardOutput;  // a CSV written there instead of the table
+  for (const Output& output : outputs) {
+    std::string bytes;
+    if (!output.make(*batch, bytes, error)) {
+      err << Program << "cannot make " << output.what << ": " << OneLine(error) << '\n';
+      status = 1;
+    } else if (output.path == StandardOutput) {
+      standardOutput = std::move(bytes);
+    } else if (!WriteWholeFile(output.path, bytes, error)) {
+      err << Program << "cannot write " << output.what << " to " << Quote(output.path) << ": " << error << '\n';
       status = 1;
     }
   }
-  if (options.imagePrefix) {
-    for (int k = 1; k <= store::SlotCount; ++k) {
-      if (batch.Store().SlotNuclei[k] == 0) continue;
-      const std::string path = *options.imagePrefix + "-slot" + std::to_string(k) + ".png";
-      if (!WritePng(path, batch.SlotPicture(k), error)) {
-        err << "polycryst-batch: cannot write " << path << ": " << error << '\n';
-        status = 1;
-      }
+  if (!standardOutput) {
+    if (options.repeats > 1) {
+      standardOutput = StatsTable(Summarise(batch->Records()));
+    } else {
+      std::ostringstream table;
+      batch->WriteTable(table);
+      standardOutput = table.str();
     }
   }
-  return status;
+  return std::max(status, WriteStandardOutput(out, err, *standardOutput));
+}
+
+}  // namespace
+
+int RunCommandLine(std::span<const std::string_view> args, std::ostream& out, std::ostream& err) {
+  try {
+    const ParseResult parsed = ParseArguments(args);
+    if (!parsed.options) {
+      err << Program << parsed.error << '\n';
+      return 2;
+    }
+    if (parsed.options->help) return WriteStandardOutput(out, err, UsageText());
+    return RunAndWrite(*parsed.options, out, err);
+  } catch (const std::bad_alloc&) {
+    err << Program << "out of memory\n";
+  } catch (const std::exception& e) {
+    err << Program << OneLine(e.what()) << '\n';
+  }
+  return 1;
 }
 
 }  // namespace polycryst::batch

@@ -1,15 +1,28 @@
 #pragma once
-// The runs of polycryst-batch, exactly as the window gives them when the same runs are
-// started one after another from program start: one experiment, each run into the next
-// free slot and run to its end, and every slot fitted at the end.
+// The runs of polycryst-batch.
+//
+// Without repeats they are exactly the runs the window gives when the same runs are
+// started one after another from program start: one experiment, the generator seeded
+// once (with --seed, 1 by default) and continued from run to run, each run into the
+// next free slot and run to its end, every slot fitted at the end.
+//
+// With R repeats every (RUN, repeat) pair is a run of its own, as a window started
+// afresh gives it with the generator seeded S + i - 1 for repeat i (modulo 2^32): so
+// `--seed S+i-1 RUN` gives that repeat alone. The runs are shared out among the threads,
+// each thread with an experiment of its own growing on one thread, and the results go
+// to their places in the order of the command line, so no thread count changes them.
+// The first repeat of each RUN (at most 8) fills the slots, for the series, pictures
+// and plots.
 
 #include <array>
 #include <iosfwd>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "batch/options.hpp"
+#include "batch/reports.hpp"
 #include "runs/experiment.hpp"
 #include "store/slots.hpp"
 #include "toolkit/picture.hpp"
@@ -26,17 +39,26 @@ class Batch {
   const store::SlotStore& Store() const { return experiment_.Store(); }
   // The field picture as it stood at the end of slot k's run (empty if none ran there).
   const toolkit::Picture& SlotPicture(int k) const { return pictures_[k]; }
+  // Every run performed, by RUN and repeat.
+  std::span<const RunRecord> Records() const { return records_; }
 
-  void WriteTable(std::ostream& out) const;
+  void WriteTable(std::ostream& out) const;  // the window's summary table
   void WriteSeries(std::ostream& out) const;
+  // The plots as SVG documents (drawing refits the slots, as the window's plot does).
+  std::string AvramiSvg();
+  std::string RateSvg() const;
 
  private:
+  bool RunRepeats(const BatchOptions& options, std::string& error);
+
   runs::Experiment experiment_;
   std::array<toolkit::Picture, store::SlotEntries> pictures_;
+  std::vector<RunRecord> records_;
 };
 
-// Parses, runs and writes; returns the exit status (0, 1 on an output error, 2 on a bad
-// argument). Nothing is written when an argument is bad.
+// Parses, runs and writes; returns the exit status (0; 1 when something cannot be
+// written or the machine runs out of memory, and nothing was wrong with the arguments;
+// 2 on a bad argument, and then nothing is written). Each failure is one line on err.
 int RunCommandLine(std::span<const std::string_view> args, std::ostream& out, std::ostream& err);
 
 }  // namespace polycryst::batch

@@ -2,45 +2,30 @@
 
 #include <png.h>
 
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <memory>
 
 namespace polycryst::batch {
 
-namespace {
-
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
-}  // namespace
-
-bool WritePng(const std::string& path, const toolkit::Picture& picture, std::string& error) {
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
-  if (!file) {
-    error = std::strerror(errno);
-    return false;
-  }
+bool EncodePng(const toolkit::Picture& picture, std::string& bytes, std::string& error) {
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
   image.width = static_cast<png_uint_32>(picture.Width());
   image.height = static_cast<png_uint_32>(picture.Height());
   image.format = PNG_FORMAT_RGB;
-  const int ok = png_image_write_to_stdio(&image, file.get(), 0, picture.Bytes().data(),
-                                          static_cast<png_int_32>(picture.Stride()), nullptr);
-  if (!ok) {
-    error = image.message;
-    png_image_free(&image);
-    return false;
+  const auto stride = static_cast<png_int_32>(picture.Stride());
+  // The first call measures, the second writes.
+  png_alloc_size_t size = 0;
+  if (png_image_write_to_memory(&image, nullptr, &size, 0, picture.Bytes().data(), stride, nullptr)) {
+    bytes.resize(size);
+    if (png_image_write_to_memory(&image, bytes.data(), &size, 0, picture.Bytes().data(), stride, nullptr)) {
+      bytes.resize(size);
+      return true;
+    }
   }
-  if (std::fclose(file.release()) != 0) {
-    error = std::strerror(errno);
-    return false;
-  }
-  return true;
+  error = image.message;
+  png_image_free(&image);
+  return false;
 }
 
 }  // namespace polycryst::batch

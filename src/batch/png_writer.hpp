@@ -5,7 +5,7 @@
 
 namespace polycryst::batch {
 
-// Writes the picture as an 8-bit RGB PNG; false with a reason on failure.
-bool WritePng(const std::string& path, const toolkit::Picture& picture, std::string& error);
+// The picture as the bytes of an 8-bit RGB PNG file; false with libpng's reason on failure.
+bool EncodePng(const toolkit::Picture& picture, std::string& bytes, std::string& error);
 
 }  // namespace polycryst::batch

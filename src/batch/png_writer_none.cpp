@@ -1,9 +1,9 @@
-// A build without libpng (the web build) writes no pictures.
+// A build without libpng (the web build) makes no pictures.
 #include "batch/png_writer.hpp"
 
 namespace polycryst::batch {
 
-bool WritePng(const std::string&, const toolkit::Picture&, std::string& error) {
+bool EncodePng(const toolkit::Picture&, std::string&, std::string& error) {
   error = "this build writes no PNG pictures";
   return false;
 }

@@ -5,6 +5,7 @@
 // them.
 //
 //   StartUp                       the state after program start
+//   Seed                          the generator restarted from a seed of one's choice
 //   Start -> Step ... -> Finish   a run: Step until AtEnd (field full or step limit)
 //   Halt / Resume                 between two steps; Finish also ends a halted run
 //   ClearOne / ClearAll           empty stored slots again
@@ -49,6 +50,8 @@ class Experiment {
   // Slot 1 current and every slot empty, the chosen field in slot 1, the fit window
   // 0 to 0.99, the picture black, the generator seeded with 1, "Ready".
   void StartUp();
+  // The generator restarted: the nuclei of the next runs come from seed s (StartUp's is 1).
+  void Seed(std::uint32_t s) { generator_.Seed(s); }
   void SetPictureSide(int side);
   // "Ready", and the picture's ImageSize x ImageSize pixels in the background of the
   // plate setting, which is returned.

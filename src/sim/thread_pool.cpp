@@ -1,6 +1,9 @@
 #include "sim/thread_pool.hpp"
 
+#include <signal.h>
+
 #include <algorithm>
+#include <system_error>
 
 namespace polycryst::sim {
 
@@ -13,20 +16,53 @@ constexpr bool HaveThreads = false;
 constexpr bool HaveThreads = true;
 #endif
 
+// Blocks every signal in the calling thread while it lives; threads started meanwhile
+// inherit the mask.
+class AllSignalsBlocked {
+ public:
+  AllSignalsBlocked() {
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &old_);
+  }
+  ~AllSignalsBlocked() { pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
+  AllSignalsBlocked(const AllSignalsBlocked&) = delete;
+  AllSignalsBlocked& operator=(const AllSignalsBlocked&) = delete;
+
+ private:
+  sigset_t old_;
+};
+
 }  // namespace
 
+// The workers take no signals: one sent to the process goes to a thread of the program's
+// own, which decides when it may act (the batch tool holds Ctrl+C back while it puts a
+// finished file in place).
 ThreadPool::ThreadPool(int threads) : threads_(std::max(threads, 1)) {
   if (!HaveThreads) return;
-  for (int i = 1; i < std::max(threads, 1); ++i) workers_.emplace_back([this, i] { Work(i); });
+  const AllSignalsBlocked blocked;
+  try {
+    workers_.reserve(static_cast<std::size_t>(threads_ - 1));
+    for (int i = 1; i < threads_; ++i) workers_.emplace_back([this, i] { Work(i); });
+  } catch (const std::system_error& e) {
+    Stop();  // a joinable thread left behind would end the process
+    throw std::system_error(e.code(), "cannot start a thread");
+  } catch (...) {
+    Stop();
+    throw;
+  }
 }
 
-ThreadPool::~ThreadPool() {
+ThreadPool::~ThreadPool() { Stop(); }
+
+void ThreadPool::Stop() {
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;
   }
   start_.notify_all();
   for (std::thread& t : workers_) t.join();
+  workers_.clear();
 }
 
 void ThreadPool::RunTask(int tasks, Task task) {
@@ -47,9 +83,19 @@ void ThreadPool::RunTask(int tasks, Task task) {
     ++generation_;
   }
   start_.notify_all();
-  task(0);
+  std::exception_ptr error;
+  try {
+    task(0);
+  } catch (...) {
+    error = std::current_exception();
+  }
+  // The workers use the task, which lives on the caller's stack: wait for them first.
   std::unique_lock lock(mutex_);
   done_.wait(lock, [this] { return pending_ == 0; });
+  if (!error) error = error_;
+  error_ = nullptr;
+  lock.unlock();
+  if (error) std::rethrow_exception(error);
 }
 
 void ThreadPool::Work(int index) {
@@ -66,9 +112,15 @@ void ThreadPool::Work(int index) {
       mine = index < tasks_;
     }
     if (!mine) continue;  // not needed this time; the caller waits only for the others
-    task(index);
+    std::exception_ptr error;
+    try {
+      task(index);
+    } catch (...) {
+      error = std::current_exception();
+    }
     {
       std::lock_guard lock(mutex_);
+      if (error && !error_) error_ = error;
       --pending_;
     }
     done_.notify_one();

@@ -1,7 +1,10 @@
 #pragma once
 // A fixed set of worker threads, created once, that run one batch of tasks at a time.
+// Every use of threads in the program goes through it; with one thread it runs the task
+// on the caller and starts nothing.
 
 #include <condition_variable>
+#include <exception>
 #include <mutex>
 #include <thread>
 #include <type_traits>
@@ -12,7 +15,9 @@ namespace polycryst::sim {
 
 class ThreadPool {
  public:
-  explicit ThreadPool(int threads);  // threads - 1 workers; the caller is the last one
+  // threads - 1 workers; the caller is the last one. If a worker cannot be started,
+  // those already running are stopped and the error is thrown.
+  explicit ThreadPool(int threads);
   ~ThreadPool();
   ThreadPool(const ThreadPool&) = delete;
   ThreadPool& operator=(const ThreadPool&) = delete;
@@ -24,6 +29,8 @@ class ThreadPool {
   // build without threads has no workers and runs the tasks in turn on the caller, so
   // the work is cut the same way everywhere. The
   // task is called through a plain pointer: a step hands it over without allocating.
+  // A task that throws does not take the process down from a worker: the other tasks
+  // run to their end, then the first exception caught is rethrown here.
   template <class F>
   void Run(int tasks, F&& task) {
     using Callable = std::remove_reference_t<F>;
@@ -39,6 +46,7 @@ class ThreadPool {
   };
   void RunTask(int tasks, Task task);
   void Work(int index);
+  void Stop();
 
   int threads_ = 1;
   std::vector<std::thread> workers_;
@@ -50,6 +58,7 @@ class ThreadPool {
   int tasks_ = 0;
   int pending_ = 0;
   bool stopping_ = false;
+  std::exception_ptr error_;  // the first exception of a worker's task in this run
 };
 
 // The machine's cores, at least one.

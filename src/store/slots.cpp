@@ -21,6 +21,27 @@ void ClearSlot(SlotStore& store, int k) {
   store.SlotNuclei[k] = 0;
 }
 
+void CopySlot(const SlotStore& from, int k, SlotStore& to, int j) {
+  if (!IsSlotNumber(k) || !IsSlotNumber(j)) return;
+  const auto copy = [&](auto member) { (to.*member)[j] = (from.*member)[k]; };
+  copy(&SlotStore::SlotNuclei);
+  copy(&SlotStore::SlotMode);
+  copy(&SlotStore::SlotHeight);
+  copy(&SlotStore::SlotCells);
+  copy(&SlotStore::SlotMaxSteps);
+  copy(&SlotStore::SlotShape);
+  copy(&SlotStore::SlotSteps);
+  copy(&SlotStore::SlotPeakStep);
+  copy(&SlotStore::SlotPeakRate);
+  copy(&SlotStore::SlotShown);
+  copy(&SlotStore::SlotAvramiN);
+  copy(&SlotStore::SlotLogK);
+  copy(&SlotStore::SlotX);
+  copy(&SlotStore::SlotRate);
+  copy(&SlotStore::SlotTime);
+  copy(&SlotStore::SlotRateSmooth);
+}
+
 int FirstFreeSlot(const SlotStore& store) {
   for (int s = 1; s <= SlotCount; ++s) {
     if (store.SlotSteps[s] == 0) return s;

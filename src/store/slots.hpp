@@ -71,6 +71,10 @@ struct SlotStore {
 // the visibility flag stay. Does nothing for k outside 1..8.
 void ClearSlot(SlotStore& store, int k);
 
+// Slot k of one store copied into slot j of another: the run's conditions, results,
+// visibility and series. The run in progress and the fit limits are not touched.
+void CopySlot(const SlotStore& from, int k, SlotStore& to, int j);
+
 // The smallest slot with no recorded steps, or 0 when all eight hold runs. This is the
 // emptiness test of a run's end; elsewhere a slot is empty when it holds no nuclei.
 int FirstFreeSlot(const SlotStore& store);

@@ -1,6 +1,7 @@
 #pragma once
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "toolkit/colour.hpp"
 
@@ -20,5 +21,13 @@ struct Font {
   Rgb Colour() const { return colour.value_or(WindowTextColour); }
   friend bool operator==(const Font&, const Font&) = default;
 };
+
+// A text's extent in pixels, estimated without a font file from the metrics of Arial
+// and the faces that share them: 0.556 em per character (the advance of the digits),
+// a line 1.15 em high with the baseline 0.905 em below its top (em = height). Good for
+// placing labels of digits and short words; a viewer's own glyphs may differ a little.
+int EstimatedTextWidth(const Font& font, std::string_view text);
+int EstimatedLineHeight(const Font& font);
+double EstimatedAscent(const Font& font);
 
 }  // namespace polycryst::toolkit

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "support/recording_canvas.hpp"
@@ -89,6 +90,33 @@ TEST(AvramiPlot, PeakCircleOnlyForSpheruliteWithAPeak) {
     EXPECT_EQ(Ops(canvas.ops, Type::Ellipse).size(), c.ellipses);
     EXPECT_NE(s->SlotAvramiN[1], 0.0);  // hidden or not, the slot is fitted
   }
+}
+
+// A report's fitted line runs along the fit from the first to the last step it takes;
+// the window's plot, drawn without extras, has no such line, nor has a hidden slot.
+TEST(AvramiPlot, FittedLineSpansTheFitRange) {
+  auto s = StoreWithSlot(2, {0.0005, 0.01, 0.2, 0.6, 0.995, 1.0});  // the fit takes steps 1 to 4
+  testing::RecordingCanvas window(250, 450);
+  testing::RecordingCanvas report(250, 450);
+  DrawAvramiPlot(window, {250, 450}, *s);
+  DrawAvramiPlot(report, {250, 450}, *s, {.fittedLines = true});
+  const auto windowLines = Ops(window.ops, Type::Line);
+  const auto reportLines = Ops(report.ops, Type::Line);
+  ASSERT_EQ(reportLines.size(), windowLines.size() + 1);
+  const DrawOp& fit = reportLines.back();
+  const double n = s->SlotAvramiN[2];
+  const double logK = s->SlotLogK[2];
+  const auto py = [&](double t) { return static_cast<int>(450 - (n * std::log10(t) + logK + 7) * 450 / 9); };
+  EXPECT_EQ(fit.x1, 50);  // t = 1
+  EXPECT_EQ(fit.y1, py(1));
+  EXPECT_EQ(fit.x2, static_cast<int>((std::log10(4.0) + 1) * 50));
+  EXPECT_EQ(fit.y2, py(4));
+  EXPECT_EQ(fit.pen, SpheruliteBlue);
+
+  s->SlotShown[2] = 0;
+  testing::RecordingCanvas hidden(250, 450);
+  DrawAvramiPlot(hidden, {250, 450}, *s, {.fittedLines = true});
+  EXPECT_EQ(Ops(hidden.ops, Type::Line).size(), windowLines.size());
 }
 
 TEST(RatePlot, RejectedPeakGivesCornerDotsAndAZeroLine) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 namespace polycryst::analysis {
@@ -54,6 +55,31 @@ TEST(SummaryRowText, EveryColumn) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(SummaryRowText(*StoreWith(c.slot), 4), c.expected);
   }
+}
+
+// The same rows as numbers: what the row leaves blank is absent, and so are t* and X*
+// of a run without a rate maximum.
+TEST(SummaryFigures, TheRowsFiguresAsNumbers) {
+  const double pi = 3.141592653589793;
+  const SlotFigures full =
+      SummaryFigures(*StoreWith({25, 1, 0, 1000000, 1000, 134, 57, 0.3937, 1.9871, -4.1049, pi}), 4);
+  EXPECT_EQ(full.tend, 134.0);
+  EXPECT_FALSE(full.atStepLimit);
+  EXPECT_EQ(full.tStar, 57.0);
+  EXPECT_EQ(full.xStar, 0.3937);
+  EXPECT_EQ(full.n, 1.9871);
+  EXPECT_EQ(full.logK, -4.1049);
+  EXPECT_DOUBLE_EQ(*full.ndExp, std::pow(10.0, -4.1049) / pi);
+
+  const SlotFigures limit =
+      SummaryFigures(*StoreWith({50, 2, 10, 4000000, 2000, 2000, 0, 0.0, 0.9996, -3.6009, 20.0}), 4);
+  EXPECT_EQ(limit.tend, 2000.0);
+  EXPECT_TRUE(limit.atStepLimit);
+  EXPECT_FALSE(limit.tStar || limit.xStar);
+  EXPECT_EQ(limit.n, 0.9996);
+
+  const SlotFigures unfitted = SummaryFigures(*StoreWith({7, 1, 0, 250000, 500, 200, 0, 0.0, -0.5, 1.0, pi}), 4);
+  EXPECT_FALSE(unfitted.n || unfitted.logK || unfitted.ndExp);
 }
 
 TEST(SummaryRowText, EmptySlotShowsOnlyItsNumber) {

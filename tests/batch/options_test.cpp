@@ -23,6 +23,19 @@ TEST(ParseArguments, OptionsApplyToTheRunsAfterThem) {
   EXPECT_EQ(o.seriesPath, "s.csv");
   EXPECT_EQ(o.imagePrefix, "pic");
   EXPECT_EQ(o.threads, 3);
+  EXPECT_EQ(o.seed, 1u);  // the window's
+  EXPECT_EQ(o.repeats, 1);
+}
+
+TEST(ParseArguments, SeedRepeatsAndTheNewOutputs) {
+  const ParseResult r = Parse({"--seed", "4294967295", "--repeat=20", "--stats", "s.csv", "--runs", "-", "--plots",
+                               "lab", "spherulite:25"});
+  ASSERT_TRUE(r.options) << r.error;
+  EXPECT_EQ(r.options->seed, 4294967295u);
+  EXPECT_EQ(r.options->repeats, 20);
+  EXPECT_EQ(r.options->statsPath, "s.csv");
+  EXPECT_EQ(r.options->runsPath, "-");
+  EXPECT_EQ(r.options->plotsPrefix, "lab");
 }
 
 TEST(ParseArguments, WithoutARunTheDefaultBatch) {
@@ -44,9 +57,18 @@ TEST(ParseArguments, BoundsAreAccepted) {
                                                               {"--help"},
                                                               {"--threads", "1"},
                                                               {"--threads", "256"},
+                                                              {"--seed", "0"},
+                                                              {"--seed", " 007 "},
+                                                              {"--repeat", "1"},
+                                                              {"--repeat", "1000", "--stats", "s.csv"},
+                                                              {"--series", "-"},
                                                               std::vector<std::string_view>(8, "spherulite:3")}) {
     EXPECT_TRUE(Parse(args).options) << args[0];
   }
+  // With repeats the slots do not limit the RUNs, the batch's size does: 10000 runs.
+  std::vector<std::string_view> many(5000, "spherulite:3");
+  many.insert(many.end(), {"--repeat", "2"});
+  EXPECT_TRUE(Parse(many).options);
 }
 
 TEST(ParseArguments, BadArgumentsNameThemselves) {
@@ -85,6 +107,24 @@ TEST(ParseArguments, BadArgumentsNameThemselves) {
       {{"--threads", "two"}, "two"},
       {{"--threads"}, "--threads"},
       {{std::vector<std::string_view>(9, "spherulite:3")}, "at most 8"},
+      {{"--seed", "-1"}, "'-1'"},
+      {{"--seed", "4294967296"}, "4294967296"},
+      {{"--seed", "1e3"}, "--seed"},
+      {{"--seed", ""}, "--seed"},
+      {{"--repeat", "0"}, "--repeat"},
+      {{"--repeat", "1001"}, "1001"},
+      {{"--repeat", "2.5"}, "2.5"},
+      {{"--stats", ""}, "--stats"},
+      {{"--runs"}, "--runs"},
+      {{"--image", "-"}, "--image"},
+      {{"--plots=-"}, "--plots"},
+      {{"--series", "-", "--stats", "-"}, "standard output"},
+      {{"--repeat", "1000", "spherulite:1", "spherulite:2", "spherulite:3", "spherulite:4", "spherulite:5",
+        "spherulite:6", "spherulite:7", "spherulite:8", "spherulite:9", "spherulite:10", "spherulite:11"},
+       "at most 10000"},
+      {{"--repeat", "2", "--plots", "p", "spherulite:1", "spherulite:2", "spherulite:3", "spherulite:4",
+        "spherulite:5", "spherulite:6", "spherulite:7", "spherulite:8", "spherulite:9"},
+       "'spherulite:9': --series, --image and --plots"},
   };
   for (const Case& c : cases) {
     const ParseResult r = Parse(c.args);
@@ -92,6 +132,34 @@ TEST(ParseArguments, BadArgumentsNameThemselves) {
     EXPECT_NE(r.error.find(c.mentions), std::string::npos) << r.error;
     EXPECT_EQ(r.error.find('\n'), std::string::npos) << r.error;
   }
+}
+
+// What a hostile argument may hold reaches the terminal escaped: no control character
+// of any kind, nothing that is not UTF-8, nothing that turns the text around; and a long
+// argument is shortened to its beginning and end.
+TEST(Quote, EscapesWhatATerminalWouldActOn) {
+  struct Case {
+    std::string_view text;
+    std::string_view quoted;
+  };
+  const Case cases[] = {
+      {"plain", "'plain'"},
+      {"caf\xc3\xa9 \xce\xbb", "'caf\xc3\xa9 \xce\xbb'"},  // letters stay as they are
+      {"a\nb\tc\rd\x1b[31m\x7f", "'a\\nb\\tc\\x0dd\\x1b[31m\\x7f'"},
+      {"\xc2\x9b" "31m\xc2\x85", "'\\u009b31m\\u0085'"},              // C1 controls, as UTF-8
+      {"\x9b" "31m\xff\xc3", "'\\x9b31m\\xff\\xc3'"},                 // bytes that are not UTF-8
+      {"\xe2\x80\xae" "evil\xe2\x80\xa8", "'\\u202eevil\\u2028'"},     // bidi override, line separator
+      {"it's a \\", "'it\\'s a \\\\'"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Quote(c.text), c.quoted);
+
+  const std::string longText = "A" + std::string(200, 'x') + "Z";
+  const std::string shown = Quote(longText);
+  EXPECT_EQ(shown, "'A" + std::string(52, 'x') + "'...'" + std::string(26, 'x') + "Z'");
+  // Cut between characters, never inside one.
+  std::string accents;
+  for (int i = 0; i < 100; ++i) accents += "\xc3\xa9";
+  EXPECT_EQ(Quote(accents).size(), 2 + 53 * 2 + 3 + 2 + 27 * 2u);
 }
 
 }  // namespace

@@ -7,6 +7,51 @@
 namespace polycryst::store {
 namespace {
 
+// A run copied from slot 3 of one store into slot 6 of another is the same run there;
+// the other slots of the target are left alone.
+TEST(CopySlot, EveryRecordOfTheSlot) {
+  auto from = std::make_unique<SlotStore>();
+  auto to = std::make_unique<SlotStore>();
+  from->SlotNuclei[3] = 25;
+  from->SlotMode[3] = 2;
+  from->SlotHeight[3] = 10;
+  from->SlotCells[3] = 250000;
+  from->SlotMaxSteps[3] = 500;
+  from->SlotShape[3] = 20.0;
+  from->SlotSteps[3] = 321;
+  from->SlotPeakStep[3] = 70;
+  from->SlotPeakRate[3] = 0.01;
+  from->SlotShown[3] = 1;
+  from->SlotAvramiN[3] = 2.0;
+  from->SlotLogK[3] = -4.0;
+  double v = 0.0;
+  for (Series* series : {&from->SlotX, &from->SlotRate, &from->SlotTime, &from->SlotRateSmooth}) {
+    for (double& x : (*series)[3]) x = v += 0.25;
+  }
+  to->SlotNuclei[5] = 7;
+
+  CopySlot(*from, 3, *to, 6);
+
+  EXPECT_EQ(to->SlotNuclei[6], 25);
+  EXPECT_EQ(to->SlotMode[6], 2);
+  EXPECT_EQ(to->SlotHeight[6], 10);
+  EXPECT_EQ(to->SlotCells[6], 250000);
+  EXPECT_EQ(to->SlotMaxSteps[6], 500);
+  EXPECT_EQ(to->SlotShape[6], 20.0);
+  EXPECT_EQ(to->SlotSteps[6], 321);
+  EXPECT_EQ(to->SlotPeakStep[6], 70);
+  EXPECT_EQ(to->SlotPeakRate[6], 0.01);
+  EXPECT_EQ(to->SlotShown[6], 1);
+  EXPECT_EQ(to->SlotAvramiN[6], 2.0);
+  EXPECT_EQ(to->SlotLogK[6], -4.0);
+  EXPECT_EQ(to->SlotX[6], from->SlotX[3]);
+  EXPECT_EQ(to->SlotRate[6], from->SlotRate[3]);
+  EXPECT_EQ(to->SlotTime[6], from->SlotTime[3]);
+  EXPECT_EQ(to->SlotRateSmooth[6], from->SlotRateSmooth[3]);
+  EXPECT_EQ(to->SlotNuclei[5], 7);
+  EXPECT_EQ(to->SlotNuclei[3], 0);
+}
+
 TEST(ClearSlot, EmptiesTheRunButKeepsTheNextRunsConditions) {
   auto s = std::make_unique<SlotStore>();
   const int k = 3;

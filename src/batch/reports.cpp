@@ -1,0 +1,217 @@
+#include "batch/reports.hpp"
+
+#include <array>
+#include <cstdio>
+#include <sstream>
+#include <string_view>
+
+#include "analysis/export.hpp"
+#include "sim/field.hpp"
+#include "toolkit/format.hpp"
+
+namespace polycryst::batch {
+
+namespace {
+
+using analysis::Spread;
+using toolkit::FormatPicture;
+
+constexpr std::string_view Fixed = " ##.####";      // the window's Tend, t*, X*, n, Log(K)
+constexpr std::string_view Scientific = " #.###E+";  // its ND, ND(exp)
+
+bool IsSpherulite(const RunSpec& run) { return run.mode == store::SlotMode::Spherulite; }
+int Cells(const RunSpec& run) { return sim::FieldCellsOf(run.fieldScale); }
+
+// The window's picture, except that a zero, which the pictures leave blank, shows: a
+// blank cell of the statistics means that the figure does not exist.
+std::string Shown(std::string_view picture, double v) {
+  std::string text = FormatPicture(picture, v);
+  if (text.find_first_not_of(' ') == std::string::npos) text = " 0";
+  return text;
+}
+
+std::string Number(double v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.17g", v);
+  return text;
+}
+
+std::string Number(const std::optional<double>& v) { return v ? Number(*v) : std::string(); }
+
+// The conditions' columns of both CSV files.
+void AppendConditions(std::string& line, const RunSpec& run) {
+  line += IsSpherulite(run) ? "spherulite," : "cylindrite,";
+  line += std::to_string(run.nuclei) + ',';
+  line += (IsSpherulite(run) ? std::string() : std::to_string(run.height)) + ',';
+  line += std::to_string(sim::FieldSizeOf(run.fieldScale)) + ',';
+  line += run.plate == sim::Plate::On ? "on" : "off";
+}
+
+// name_mean,name_sd,name_min,name_max
+void AppendSpreadHeader(std::string& line, std::string_view name) {
+  for (std::string_view part : {"_mean", "_sd", "_min", "_max"}) {
+    line += ',';
+    line += name;
+    line += part;
+  }
+}
+
+void AppendSpread(std::string& line, const Spread& s) {
+  if (s.count == 0) {
+    line += ",,,,";
+    return;
+  }
+  line += ',' + Number(s.mean) + ',' + Number(s.sd) + ',' + Number(s.min) + ',' + Number(s.max);
+}
+
+}  // namespace
+
+std::vector<RunSummary> Summarise(std::span<const RunRecord> records) {
+  std::vector<RunSummary> summaries;
+  for (std::size_t first = 0; first < records.size();) {
+    std::size_t end = first;
+    while (end < records.size() && records[end].run == records[first].run) ++end;
+    RunSummary s;
+    s.run = records[first].run;
+    s.conditions = records[first].conditions;
+    s.repeats = static_cast<int>(end - first);
+    std::array<std::vector<double>, 6> values;  // tend, t*, X*, n, log K, ND(exp)
+    for (std::size_t i = first; i < end; ++i) {
+      const analysis::SlotFigures& f = records[i].figures;
+      values[0].push_back(f.tend);
+      if (f.atStepLimit) ++s.atStepLimit;
+      const std::optional<double>* optional[] = {&f.tStar, &f.xStar, &f.n, &f.logK, &f.ndExp};
+      for (std::size_t v = 0; v < std::size(optional); ++v) {
+        if (*optional[v]) values[v + 1].push_back(**optional[v]);
+      }
+    }
+    s.tend = analysis::Describe(values[0]);
+    s.tStar = analysis::Describe(values[1]);
+    s.xStar = analysis::Describe(values[2]);
+    s.n = analysis::Describe(values[3]);
+    s.logK = analysis::Describe(values[4]);
+    s.ndExp = analysis::Describe(values[5]);
+    summaries.push_back(s);
+    first = end;
+  }
+  return summaries;
+}
+
+std::string RunsCsv(std::span<const RunRecord> records) {
+  std::string csv =
+      "run,repeat,seed,mode,nuclei,height,field,plate,cells,nd,tend,at_step_limit,tstar,xstar,n,logk,ndexp\n";
+  for (const RunRecord& r : records) {
+    const analysis::SlotFigures& f = r.figures;
+    csv += std::to_string(r.run) + ',' + std::to_string(r.repeat) + ',';
+    csv += (r.seed ? std::to_string(*r.seed) : std::string()) + ',';
+    AppendConditions(csv, r.conditions);
+    csv += ',' + std::to_string(Cells(r.conditions)) + ',' +
+           Number(static_cast<double>(r.conditions.nuclei) / Cells(r.conditions));
+    csv += ',' + Number(f.tend) + ',' + (f.atStepLimit ? "1" : "0");
+    for (const auto* v : {&f.tStar, &f.xStar, &f.n, &f.logK, &f.ndExp}) csv += ',' + Number(*v);
+    csv += '\n';
+  }
+  return csv;
+}
+
+std::string StatsCsv(std::span<const RunSummary> summaries) {
+  std::string csv = "run,mode,nuclei,height,field,plate,repeats";
+  AppendSpreadHeader(csv, "tend");
+  csv += ",at_step_limit,peaks";
+  AppendSpreadHeader(csv, "tstar");
+  AppendSpreadHeader(csv, "xstar");
+  csv += ",fits";
+  AppendSpreadHeader(csv, "n");
+  AppendSpreadHeader(csv, "logk");
+  AppendSpreadHeader(csv, "ndexp");
+  csv += '\n';
+  for (const RunSummary& s : summaries) {
+    csv += std::to_string(s.run) + ',';
+    AppendConditions(csv, s.conditions);
+    csv += ',' + std::to_string(s.repeats);
+    AppendSpread(csv, s.tend);
+    csv += ',' + std::to_string(s.atStepLimit) + ',' + std::to_string(s.tStar.count);
+    AppendSpread(csv, s.tStar);
+    AppendSpread(csv, s.xStar);
+    csv += ',' + std::to_string(s.n.count);
+    AppendSpread(csv, s.n);
+    AppendSpread(csv, s.logK);
+    AppendSpread(csv, s.ndExp);
+    csv += '\n';
+  }
+  return csv;
+}
+
+std::string StatsTable(std::span<const RunSummary> summaries) {
+  std::vector<std::string> header = {"Nr", "Field", "Mode", "Nuclei", "Ht", "ND", "Plate", "Repeats"};
+  const auto figureHeader = [&](std::string_view name) {
+    for (std::string_view h : {name, std::string_view("sd"), std::string_view("min"), std::string_view("max")}) {
+      header.emplace_back(h);
+    }
+  };
+  figureHeader("Tend");
+  header.emplace_back("Peaks");
+  figureHeader("t*");
+  figureHeader("X*");
+  header.emplace_back("Fits");
+  figureHeader("n");
+  figureHeader("Log(K)");
+  figureHeader("ND(exp)");
+
+  std::string table;
+  const auto appendRow = [&](const std::vector<std::string>& cells) {
+    for (std::size_t c = 0; c < cells.size(); ++c) {
+      if (c != 0) table += '\t';
+      table += cells[c];
+    }
+    table += '\n';
+  };
+  appendRow(header);
+  for (const RunSummary& s : summaries) {
+    const RunSpec& run = s.conditions;
+    std::vector<std::string> row = {
+        std::to_string(s.run),
+        FormatPicture(" #k", Cells(run) / 1000),
+        IsSpherulite(run) ? "Spher." : "Cylind.",
+        FormatPicture(" ##", run.nuclei),
+        IsSpherulite(run) ? "" : FormatPicture("###.", run.height),
+        FormatPicture(Scientific, static_cast<double>(run.nuclei) / Cells(run)),
+        run.plate == sim::Plate::On ? "on" : "off",
+        std::to_string(s.repeats)};
+    // mean, sd, min, max; bound: the picture of the mean, min and max when they are
+    // lower bounds (Tend only).
+    const auto appendSpread = [&](const Spread& sp, std::string_view picture, bool meanBound, bool minBound) {
+      if (sp.count == 0) {
+        row.insert(row.end(), 4, std::string());
+        return;
+      }
+      const auto marked = [&](double v, bool bound) {
+        std::string text = Shown(picture, v);
+        if (bound && text[0] == ' ') text[0] = '>';
+        return text;
+      };
+      row.push_back(marked(sp.mean, meanBound));
+      row.push_back(sp.sd ? Shown(picture, *sp.sd) : std::string());
+      row.push_back(marked(sp.min, minBound));
+      row.push_back(marked(sp.max, meanBound));
+    };
+    appendSpread(s.tend, Fixed, s.atStepLimit > 0, s.atStepLimit == s.repeats);
+    row.push_back(std::to_string(s.tStar.count));
+    appendSpread(s.tStar, Fixed, false, false);
+    appendSpread(s.xStar, Fixed, false, false);
+    row.push_back(std::to_string(s.n.count));
+    appendSpread(s.n, Fixed, false, false);
+    appendSpread(s.logK, Fixed, false, false);
+    appendSpread(s.ndExp, Scientific, false, false);
+    appendRow(row);
+  }
+  return table;
+}
+
+std::string SeriesCsv(const store::SlotStore& s) {
+  std::ostringstream csv;
+  analysis::WriteSeriesCsv(csv, s);
+  return csv.str();
+}
+
+}  // namespace polycryst::batch

@@ -1,0 +1,56 @@
+#pragma once
+// A canvas that writes an SVG document: what is drawn on a window's surface, as a file
+// that browsers and drawing programs open and that scales without blur.
+//
+// One canvas pixel is one SVG unit, pixel (x, y) the unit square from (x, y) to
+// (x + 1, y + 1), so that each shape covers the pixels Canvas says it covers:
+//   Rectangle  a <rect> whose one-unit stroke runs through the centres of its border pixels
+//   Ellipse    an <ellipse> centred on its area, its stroke through the border pixels
+//   lines      a <path> from pixel centre to pixel centre; lines that continue one another
+//              in the same pen are one path, so that a curve of a thousand steps is one
+//              element and its dash pattern runs on along it
+//   TextOut    a <rect> of the brush under a <text> in the font's face, pixel size, weight
+//              and colour; the box is as large as EstimatedTextWidth says, the glyphs are
+//              the viewer's; a font rotated by 90 degrees turns both about (x, y)
+// Pen styles are dash patterns: dot 1 on 1 off, dash-dot 6 3 1 3. What lies outside the
+// surface is clipped by the document's viewport. Text that is not UTF-8, or holds
+// characters XML does not allow, is written with U+FFFD in their place.
+
+#include <string>
+#include <string_view>
+
+#include "toolkit/canvas.hpp"
+
+namespace polycryst::toolkit {
+
+class SvgCanvas final : public Canvas {
+ public:
+  SvgCanvas(int width, int height);
+
+  void Rectangle(int x1, int y1, int x2, int y2) override;
+  void Ellipse(int x1, int y1, int x2, int y2) override;
+  void TextOut(int x, int y, std::string_view text) override;
+  int Width() const override { return width_; }
+  int Height() const override { return height_; }
+
+  // The whole document as drawn so far: a standalone SVG 1.1 file in UTF-8.
+  std::string Document();
+
+ protected:
+  void Line(int x0, int y0, int x1, int y1) override;
+
+ private:
+  void EndPath();
+
+  int width_;
+  int height_;
+  std::string body_;
+  // The path being drawn: continued while the next line starts where it ends, in its pen.
+  bool pathOpen_ = false;
+  int pathX_ = 0;
+  int pathY_ = 0;
+  Rgb pathColour_;
+  PenStyle pathStyle_ = PenStyle::Solid;
+};
+
+}  // namespace polycryst::toolkit

@@ -1,0 +1,40 @@
+#include "analysis/statistics.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace polycryst::analysis {
+namespace {
+
+TEST(Describe, MeanSampleDeviationAndRange) {
+  struct Case {
+    std::vector<double> values;
+    int count;
+    double mean;
+    std::optional<double> sd;
+    double min, max;
+  };
+  const Case cases[] = {
+      // mean 7/3; squares 16/9 + 1/9 + 25/9 = 42/9, over m - 1 = 2: 7/3.
+      {{1, 4, 2}, 3, 7.0 / 3, std::sqrt(7.0 / 3), 1, 4},
+      {{-2, -2}, 2, -2, 0.0, -2, -2},
+      {{5}, 1, 5, std::nullopt, 5, 5},  // no spread from one value
+  };
+  for (const Case& c : cases) {
+    const Spread s = Describe(c.values);
+    EXPECT_EQ(s.count, c.count);
+    EXPECT_DOUBLE_EQ(s.mean, c.mean);
+    ASSERT_EQ(s.sd.has_value(), c.sd.has_value());
+    if (c.sd) {
+      EXPECT_DOUBLE_EQ(*s.sd, *c.sd);
+    }
+    EXPECT_EQ(s.min, c.min);
+    EXPECT_EQ(s.max, c.max);
+  }
+  EXPECT_EQ(Describe({}).count, 0);
+}
+
+}  // namespace
+}  // namespace polycryst::analysis

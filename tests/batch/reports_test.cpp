@@ -1,0 +1,164 @@
+#include "batch/reports.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <sstream>
+
+namespace polycryst::batch {
+namespace {
+
+std::vector<std::string> Split(const std::string& s, char sep) {
+  std::vector<std::string> parts;
+  std::string part;
+  std::istringstream in(s);
+  while (std::getline(in, part, sep)) parts.push_back(part);
+  if (!s.empty() && s.back() == sep) parts.emplace_back();
+  return parts;
+}
+
+// The rows of a CSV or TSV text, each a map from its column's header.
+std::vector<std::map<std::string, std::string>> Rows(const std::string& text, char sep) {
+  const auto lines = Split(text, '\n');
+  const auto header = Split(lines.at(0), sep);
+  std::vector<std::map<std::string, std::string>> rows;
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    if (lines[i].empty()) continue;
+    const auto cells = Split(lines[i], sep);
+    EXPECT_EQ(cells.size(), header.size()) << lines[i];
+    std::map<std::string, std::string> row;
+    for (std::size_t c = 0; c < header.size() && c < cells.size(); ++c) row[header[c]] = cells[c];
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+analysis::SlotFigures Figures(double tend, bool atLimit, std::optional<double> tStar, std::optional<double> xStar,
+                              std::optional<double> n, std::optional<double> logK, std::optional<double> ndExp) {
+  return {tend, atLimit, tStar, xStar, n, logK, ndExp};
+}
+
+// Three RUNs whose statistics are worked out by hand below: three repeats, one of them
+// without a rate maximum and one without a fit; two repeats, one at the step limit; and
+// a single repeat.
+std::vector<RunRecord> HandTable() {
+  const RunSpec spherulites{store::SlotMode::Spherulite, 25, 0, 2, sim::Plate::Off};
+  const RunSpec cylindrites{store::SlotMode::Cylindrite, 10, 5, 1, sim::Plate::On};
+  const RunSpec single{store::SlotMode::Spherulite, 7, 0, 4, sim::Plate::Off};
+  return {
+      {1, 1, 5, spherulites, Figures(100, false, 40, 0.25, 2.0, -4.0, 2e-5)},
+      {1, 2, 6, spherulites, Figures(200, false, {}, {}, 1.0, -3.0, 6e-5)},
+      {1, 3, 7, spherulites, Figures(300, false, 60, 0.75, {}, {}, {})},
+      {2, 1, 5, cylindrites, Figures(500, true, {}, {}, 1.0, -2.5, 1e-4)},
+      {2, 2, 6, cylindrites, Figures(400, false, {}, {}, 1.5, -2.0, 2e-4)},
+      {3, 1, 5, single, Figures(250, false, 80, 0.5, 2.5, -4.5, 1e-5)},
+  };
+}
+
+double Num(const std::string& s) { return std::stod(s); }
+
+TEST(Reports, StatisticsOfAHandTable) {
+  const auto records = HandTable();
+  const auto csv = Rows(StatsCsv(Summarise(records)), ',');
+  ASSERT_EQ(csv.size(), 3u);
+  const double r2 = std::sqrt(2.0);
+
+  const auto& a = csv[0];
+  EXPECT_EQ(a.at("run"), "1");
+  EXPECT_EQ(a.at("mode"), "spherulite");
+  EXPECT_EQ(a.at("nuclei"), "25");
+  EXPECT_EQ(a.at("height"), "");
+  EXPECT_EQ(a.at("field"), "1000");
+  EXPECT_EQ(a.at("plate"), "off");
+  EXPECT_EQ(a.at("repeats"), "3");
+  // Tend 100, 200, 300: mean 200, squares 10000 + 0 + 10000 over 2.
+  EXPECT_EQ(Num(a.at("tend_mean")), 200);
+  EXPECT_EQ(Num(a.at("tend_sd")), 100);
+  EXPECT_EQ(Num(a.at("tend_min")), 100);
+  EXPECT_EQ(Num(a.at("tend_max")), 300);
+  EXPECT_EQ(a.at("at_step_limit"), "0");
+  // t* and X* over the two repeats with a rate maximum: 40, 60 and 0.25, 0.75.
+  EXPECT_EQ(a.at("peaks"), "2");
+  EXPECT_EQ(Num(a.at("tstar_mean")), 50);
+  EXPECT_DOUBLE_EQ(Num(a.at("tstar_sd")), 10 * r2);
+  EXPECT_EQ(Num(a.at("xstar_mean")), 0.5);
+  EXPECT_DOUBLE_EQ(Num(a.at("xstar_sd")), 0.25 * r2);
+  EXPECT_EQ(Num(a.at("xstar_max")), 0.75);
+  // n, log K, ND(exp) over the two fitted: 2, 1; -4, -3; 2e-5, 6e-5.
+  EXPECT_EQ(a.at("fits"), "2");
+  EXPECT_EQ(Num(a.at("n_mean")), 1.5);
+  EXPECT_DOUBLE_EQ(Num(a.at("n_sd")), 0.5 * r2);
+  EXPECT_EQ(Num(a.at("logk_min")), -4);
+  EXPECT_EQ(Num(a.at("logk_mean")), -3.5);
+  EXPECT_DOUBLE_EQ(Num(a.at("ndexp_mean")), 4e-5);
+  EXPECT_DOUBLE_EQ(Num(a.at("ndexp_sd")), 2e-5 * r2);
+
+  const auto& b = csv[1];
+  EXPECT_EQ(b.at("height"), "5");
+  EXPECT_EQ(b.at("field"), "500");
+  EXPECT_EQ(b.at("plate"), "on");
+  EXPECT_EQ(Num(b.at("tend_mean")), 450);
+  EXPECT_DOUBLE_EQ(Num(b.at("tend_sd")), 50 * r2);
+  EXPECT_EQ(b.at("at_step_limit"), "1");
+  EXPECT_EQ(b.at("peaks"), "0");
+  for (const char* column : {"tstar_mean", "tstar_sd", "tstar_min", "tstar_max", "xstar_mean"}) {
+    EXPECT_EQ(b.at(column), "") << column;
+  }
+
+  const auto& c = csv[2];
+  EXPECT_EQ(c.at("repeats"), "1");
+  EXPECT_EQ(Num(c.at("n_mean")), 2.5);
+  EXPECT_EQ(c.at("n_sd"), "");  // no spread from a single repeat
+  EXPECT_EQ(Num(c.at("n_min")), 2.5);
+  EXPECT_EQ(c.at("tend_sd"), "");
+}
+
+// The table shows the same in the window's pictures, and marks the bounds of Tend.
+TEST(Reports, TheStatisticsTable) {
+  const auto table = Rows(StatsTable(Summarise(HandTable())), '\t');
+  ASSERT_EQ(table.size(), 3u);
+  EXPECT_EQ(table[0].at("Field"), " 1000k");
+  EXPECT_EQ(table[0].at("Mode"), "Spher.");
+  EXPECT_EQ(table[0].at("Tend"), " 200");
+  EXPECT_EQ(table[0].at("Peaks"), "2");
+  EXPECT_EQ(table[0].at("t*"), " 50");
+  EXPECT_EQ(table[0].at("X*"), " .5");
+  EXPECT_EQ(table[0].at("Fits"), "2");
+  EXPECT_EQ(table[0].at("n"), " 1.5");
+  EXPECT_EQ(table[0].at("Log(K)"), "- 3.5");
+  EXPECT_EQ(table[0].at("ND(exp)"), " 4E-5");
+  // One repeat at the step limit: the mean and the max are lower bounds, the min is not.
+  const auto cells = Split(StatsTable(Summarise(HandTable())), '\n');
+  const auto second = Split(cells[2], '\t');
+  EXPECT_EQ(second[2], "Cylind.");
+  EXPECT_EQ(second[4], "5");
+  EXPECT_EQ(second[6], "on");
+  EXPECT_EQ(second[8], ">450");
+  EXPECT_EQ(second[10], " 400");
+  EXPECT_EQ(second[11], ">500");
+  EXPECT_EQ(second[12], "0");  // no rate maximum: t* and X* blank
+  for (int c = 13; c <= 20; ++c) EXPECT_EQ(second[c], "") << c;
+  const auto third = Split(cells[3], '\t');
+  EXPECT_EQ(third[9], "");  // Tend's sd of a single repeat
+  EXPECT_EQ(third[10], " 250");
+}
+
+TEST(Reports, EveryRunAsARow) {
+  const auto rows = Rows(RunsCsv(HandTable()), ',');
+  ASSERT_EQ(rows.size(), 6u);
+  EXPECT_EQ(rows[1].at("run"), "1");
+  EXPECT_EQ(rows[1].at("repeat"), "2");
+  EXPECT_EQ(rows[1].at("seed"), "6");
+  EXPECT_EQ(rows[1].at("cells"), "1000000");
+  EXPECT_EQ(Num(rows[1].at("nd")), 2.5e-5);
+  EXPECT_EQ(rows[1].at("tstar"), "");
+  EXPECT_EQ(Num(rows[1].at("logk")), -3);
+  EXPECT_EQ(rows[2].at("n"), "");
+  EXPECT_EQ(rows[3].at("at_step_limit"), "1");
+  EXPECT_EQ(rows[3].at("mode"), "cylindrite");
+  EXPECT_EQ(rows[3].at("height"), "5");
+}
+
+}  // namespace
+}  // namespace polycryst::batch

@@ -1,0 +1,96 @@
+#pragma once
+// The batch tool as a process of its own, started with exactly the given arguments
+// (no shell between), in a directory of the test's, with its output in files.
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace polycryst::batch::testing {
+
+namespace fs = std::filesystem;
+
+inline std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+struct ToolRun {
+  int exitStatus = -1;  // -1 when ended by a signal
+  int signal = 0;
+  std::string out;
+  std::string err;
+};
+
+struct ToolSettings {
+  std::string standardOutput = {};               // a file for standard output; empty: captured
+  std::optional<rlim_t> addressSpace = {};       // RLIMIT_AS of the process, bytes
+  std::function<void(pid_t)> whileRunning = {};  // called in the test once the tool runs
+};
+
+inline ToolRun RunTool(const fs::path& dir, const std::vector<std::string>& args, const ToolSettings& settings = {}) {
+  const fs::path outFile = dir.parent_path() / (dir.filename().string() + ".stdout");
+  const fs::path errFile = dir.parent_path() / (dir.filename().string() + ".stderr");
+  const std::string outPath = settings.standardOutput.empty() ? outFile.string() : settings.standardOutput;
+  std::vector<std::string> argv{POLYCRYST_BATCH_EXE};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::vector<char*> cargv;
+  for (std::string& a : argv) cargv.push_back(a.data());
+  cargv.push_back(nullptr);
+
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (out < 0 || err < 0 || ::chdir(dir.c_str()) != 0) ::_exit(126);
+    ::dup2(out, 1);
+    ::dup2(err, 2);
+    if (settings.addressSpace) {
+      const rlimit limit{*settings.addressSpace, *settings.addressSpace};
+      ::setrlimit(RLIMIT_AS, &limit);
+    }
+    ::execv(cargv[0], cargv.data());
+    ::_exit(127);
+  }
+  if (settings.whileRunning) settings.whileRunning(pid);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ToolRun run;
+  if (WIFEXITED(status)) run.exitStatus = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) run.signal = WTERMSIG(status);
+  if (settings.standardOutput.empty()) run.out = ReadFile(outFile);
+  run.err = ReadFile(errFile);
+  fs::remove(outFile);
+  fs::remove(errFile);
+  return run;
+}
+
+// An empty directory of its own for a test.
+inline fs::path FreshDirectory(const std::string& name) {
+  const fs::path dir = fs::temp_directory_path() / ("polycryst-" + name + "-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
+// The names of the files in dir, sorted.
+inline std::vector<std::string> Listing(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace polycryst::batch::testing
