@@ -118,11 +118,20 @@ mergeInto(LibraryManager.library, {
     },
     // Device pixels of CSS pixel x: whole pixels of the surface stay whole and meet.
     dev: function(x) { return Math.round(x * PCW.ratio); },
+    // The ticks that fell due run now, one step each, as a desktop timer would have
+    // delivered them; the browser's timeouts are coarser than the step timer's
+    // millisecond. A long stall is not made up for, and after 10 ms the page gets its
+    // turn to draw and take input.
     tick: function(e) {
       const t = PCW.timers[e];
       if (!t || !t.on || PCW.closed) return;
-      t.due = performance.now() + t.interval;
-      _pcw_tick(PCW.win, e);
+      const start = performance.now();
+      if (t.due < start - 100) t.due = start;
+      while (t.on && !PCW.closed && performance.now() >= t.due) {
+        t.due += t.interval;
+        _pcw_tick(PCW.win, e);
+        if (performance.now() - start > 10) break;
+      }
       PCW.schedule(e);
     },
     // A timeout set from a message handler is not clamped as nested timeouts are; the
