@@ -43,6 +43,7 @@ test-all: build $(if $(WEB),web)
 bench: build
 	@$(BUILD)/bench/growth_bench
 	@QT_QPA_PLATFORM=offscreen $(BUILD)/bench/window_bench
+	@if [ -f build/web/polycryst.html ]; then /usr/bin/python3 bench/web_bench.py; fi
 
 fuzz: deps
 	@fuzz/run 60
