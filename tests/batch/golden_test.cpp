@@ -13,38 +13,19 @@
 
 #include "batch/batch.hpp"
 #include "support/png_reader.hpp"
+#include "tool_process.hpp"
 
 namespace polycryst::batch {
 namespace {
 
 namespace fs = std::filesystem;
-
-const fs::path GoldenRoot = fs::path(POLYCRYST_TEST_DATA) / "golden";
-
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-std::vector<std::string> Split(const std::string& s, char sep) {
-  std::vector<std::string> parts;
-  std::string part;
-  std::istringstream in(s);
-  while (std::getline(in, part, sep)) parts.push_back(part);
-  return parts;
-}
-
-// The arguments of command.txt, without the program name.
-std::vector<std::string> GoldenArguments(const fs::path& dir) {
-  std::vector<std::string> words;
-  std::istringstream in(ReadFile(dir / "command.txt"));
-  std::string w;
-  while (in >> w) words.push_back(w);
-  words.erase(words.begin());
-  return words;
-}
+using testing::FreshDirectory;
+using testing::GoldenArguments;
+using testing::GoldenRoot;
+using testing::ReadFile;
+using testing::RunTool;
+using testing::Split;
+using testing::ToolRun;
 
 // x, rate and time must be equal; the smoothed rate to 1e-12 relative.
 void ExpectSeriesMatch(const std::string& actual, const std::string& expected) {
@@ -53,6 +34,10 @@ void ExpectSeriesMatch(const std::string& actual, const std::string& expected) {
   ASSERT_EQ(a.size(), e.size());
   ASSERT_EQ(a[0], e[0]);
   for (std::size_t i = 1; i < e.size(); ++i) {
+    if (e[i].empty()) {  // after the last line break
+      ASSERT_EQ(a[i], "");
+      continue;
+    }
     const auto ac = Split(a[i], ',');
     const auto ec = Split(e[i], ',');
     ASSERT_EQ(ac.size(), 6u) << a[i];
@@ -100,44 +85,24 @@ void Golden::ExpectReferenceResults(int threads) const {
   batch->WriteSeries(series);
   ExpectSeriesMatch(series.str(), ReadFile(Dir() / "series.csv"));
   for (int k : Slots()) {
-    const auto expected = testing::ReadPng((Dir() / ("slot" + std::to_string(k) + ".png")).string());
+    const auto expected = polycryst::testing::ReadPng((Dir() / ("slot" + std::to_string(k) + ".png")).string());
     ASSERT_TRUE(expected);
     EXPECT_TRUE(batch->SlotPicture(k) == *expected) << "slot " << k;
   }
 }
 
-// Runs the batch tool in dir with the given arguments; returns the exit status.
-int RunTool(const fs::path& dir, const std::vector<std::string>& args, std::string& out, std::string& err) {
-  std::string command = "cd '" + dir.string() + "' && '" + POLYCRYST_BATCH_EXE + "'";
-  for (const auto& a : args) command += " '" + a + "'";
-  command += " > stdout.txt 2> stderr.txt";
-  const int status = std::system(command.c_str());
-  out = ReadFile(dir / "stdout.txt");
-  err = ReadFile(dir / "stderr.txt");
-  fs::remove(dir / "stdout.txt");
-  fs::remove(dir / "stderr.txt");
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-fs::path FreshDirectory(const std::string& name) {
-  const fs::path dir = fs::temp_directory_path() / ("polycryst-" + name + "-" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
-
 TEST_P(Golden, ToolWritesTheReferenceFiles) {
   const fs::path work = FreshDirectory(GetParam());
-  std::string out, err;
   std::vector<std::string> args = GoldenArguments(Dir());
   args.push_back("--threads=3");  // any number of threads gives the same files
-  ASSERT_EQ(RunTool(work, args, out, err), 0) << err;
-  EXPECT_EQ(err, "");
-  EXPECT_EQ(out, ReadFile(Dir() / "summary.tsv"));
+  const ToolRun run = RunTool(work, args);
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out, ReadFile(Dir() / "summary.tsv"));
   ExpectSeriesMatch(ReadFile(work / "series.csv"), ReadFile(Dir() / "series.csv"));
   for (int k : Slots()) {
-    const auto actual = testing::ReadPng((work / ("field-slot" + std::to_string(k) + ".png")).string());
-    const auto expected = testing::ReadPng((Dir() / ("slot" + std::to_string(k) + ".png")).string());
+    const auto actual = polycryst::testing::ReadPng((work / ("field-slot" + std::to_string(k) + ".png")).string());
+    const auto expected = polycryst::testing::ReadPng((Dir() / ("slot" + std::to_string(k) + ".png")).string());
     ASSERT_TRUE(actual && expected) << "slot " << k;
     EXPECT_TRUE(*actual == *expected) << "slot " << k;
   }
@@ -155,31 +120,32 @@ TEST(Tool, BadArgumentWritesNothing) {
         {"--image", "p", "--series", "s.csv", "cylindrite:3:999"},
         {"--series", "s.csv", "--bogus"}}) {
     const fs::path work = FreshDirectory("bad");
-    std::string out, err;
-    EXPECT_EQ(RunTool(work, args, out, err), 2);
-    EXPECT_EQ(out, "");
-    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-    EXPECT_TRUE(fs::is_empty(work)) << err;
+    const ToolRun run = RunTool(work, args);
+    EXPECT_EQ(run.exitStatus, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_TRUE(fs::is_empty(work)) << run.err;
     fs::remove_all(work);
   }
 }
 
 TEST(Tool, UnwritableOutputIsAFailure) {
   const fs::path work = FreshDirectory("unwritable");
-  std::string out, err;
-  EXPECT_EQ(RunTool(work, {"--field", "500", "--series", "no/such/dir/s.csv"}, out, err), 1);
-  EXPECT_NE(err.find("no/such/dir/s.csv"), std::string::npos);
-  EXPECT_EQ(RunTool(work, {"--field", "500", "--image", "no/such/dir/p"}, out, err), 1);
-  EXPECT_NE(err.find("no/such/dir/p-slot1.png"), std::string::npos);
+  const ToolRun series = RunTool(work, {"--field", "500", "--series", "no/such/dir/s.csv"});
+  EXPECT_EQ(series.exitStatus, 1);
+  EXPECT_NE(series.err.find("no/such/dir/s.csv"), std::string::npos);
+  const ToolRun image = RunTool(work, {"--field", "500", "--image", "no/such/dir/p"});
+  EXPECT_EQ(image.exitStatus, 1);
+  EXPECT_NE(image.err.find("no/such/dir/p-slot1.png"), std::string::npos);
   fs::remove_all(work);
 }
 
 TEST(Tool, HelpShowsTheUsage) {
   const fs::path work = FreshDirectory("help");
-  std::string out, err;
-  EXPECT_EQ(RunTool(work, {"--help"}, out, err), 0);
-  EXPECT_NE(out.find("spherulite:N"), std::string::npos);
-  EXPECT_EQ(err, "");
+  const ToolRun run = RunTool(work, {"--help"});
+  EXPECT_EQ(run.exitStatus, 0);
+  EXPECT_NE(run.out.find("spherulite:N"), std::string::npos);
+  EXPECT_EQ(run.err, "");
   fs::remove_all(work);
 }
 

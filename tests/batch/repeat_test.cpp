@@ -20,44 +20,14 @@ namespace polycryst::batch {
 namespace {
 
 using testing::FreshDirectory;
+using testing::GoldenArguments;
+using testing::GoldenRoot;
 using testing::ReadFile;
+using testing::Rows;
 using testing::RunTool;
+using testing::Split;
 namespace fs = std::filesystem;
 namespace xml = polycryst::testing;
-
-const fs::path GoldenRoot = fs::path(POLYCRYST_TEST_DATA) / "golden";
-
-std::vector<std::string> Split(const std::string& s, char sep) {
-  std::vector<std::string> parts;
-  std::string part;
-  std::istringstream in(s);
-  while (std::getline(in, part, sep)) parts.push_back(part);
-  if (!s.empty() && s.back() == sep) parts.emplace_back();
-  return parts;
-}
-
-std::vector<std::map<std::string, std::string>> CsvRows(const std::string& text) {
-  const auto lines = Split(text, '\n');
-  const auto header = Split(lines.at(0), ',');
-  std::vector<std::map<std::string, std::string>> rows;
-  for (std::size_t i = 1; i < lines.size(); ++i) {
-    if (lines[i].empty()) continue;
-    const auto cells = Split(lines[i], ',');
-    std::map<std::string, std::string> row;
-    for (std::size_t c = 0; c < header.size() && c < cells.size(); ++c) row[header[c]] = cells[c];
-    rows.push_back(row);
-  }
-  return rows;
-}
-
-std::vector<std::string> GoldenArguments(const fs::path& dir) {
-  std::vector<std::string> words;
-  std::istringstream in(ReadFile(dir / "command.txt"));
-  std::string w;
-  while (in >> w) words.push_back(w);
-  words.erase(words.begin());
-  return words;
-}
 
 std::unique_ptr<Batch> RunBatch(const std::vector<std::string>& words) {
   const std::vector<std::string_view> args(words.begin(), words.end());
@@ -154,8 +124,8 @@ TEST(Statistics, AreThoseOfTheRunsPerformed) {
   const fs::path dir = FreshDirectory("statistics");
   const auto run = RunTool(dir, SmallLab);
   ASSERT_EQ(run.exitStatus, 0) << run.err;
-  const auto runs = CsvRows(ReadFile(dir / "r.csv"));
-  const auto stats = CsvRows(ReadFile(dir / "s.csv"));
+  const auto runs = Rows(ReadFile(dir / "r.csv"), ',');
+  const auto stats = Rows(ReadFile(dir / "s.csv"), ',');
   ASSERT_EQ(runs.size(), 12u);
   ASSERT_EQ(stats.size(), 3u);
   for (const auto& s : stats) {

@@ -6,33 +6,13 @@
 #include <map>
 #include <sstream>
 
+#include "tool_process.hpp"
+
 namespace polycryst::batch {
 namespace {
 
-std::vector<std::string> Split(const std::string& s, char sep) {
-  std::vector<std::string> parts;
-  std::string part;
-  std::istringstream in(s);
-  while (std::getline(in, part, sep)) parts.push_back(part);
-  if (!s.empty() && s.back() == sep) parts.emplace_back();
-  return parts;
-}
-
-// The rows of a CSV or TSV text, each a map from its column's header.
-std::vector<std::map<std::string, std::string>> Rows(const std::string& text, char sep) {
-  const auto lines = Split(text, '\n');
-  const auto header = Split(lines.at(0), sep);
-  std::vector<std::map<std::string, std::string>> rows;
-  for (std::size_t i = 1; i < lines.size(); ++i) {
-    if (lines[i].empty()) continue;
-    const auto cells = Split(lines[i], sep);
-    EXPECT_EQ(cells.size(), header.size()) << lines[i];
-    std::map<std::string, std::string> row;
-    for (std::size_t c = 0; c < header.size() && c < cells.size(); ++c) row[header[c]] = cells[c];
-    rows.push_back(row);
-  }
-  return rows;
-}
+using testing::Rows;
+using testing::Split;
 
 analysis::SlotFigures Figures(double tend, bool atLimit, std::optional<double> tStar, std::optional<double> xStar,
                               std::optional<double> n, std::optional<double> logK, std::optional<double> ndExp) {

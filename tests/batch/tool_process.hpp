@@ -1,8 +1,10 @@
 #pragma once
 // The batch tool as a process of its own, started with exactly the given arguments
-// (no shell between), in a directory of the test's, with its output in files.
+// (no shell between), in a directory of the test's, with its output in files; and the
+// files the batch tests share.
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -83,6 +86,45 @@ inline fs::path FreshDirectory(const std::string& name) {
   fs::remove_all(dir);
   fs::create_directories(dir);
   return dir;
+}
+
+// The parts of s between the separators; a trailing separator ends with an empty part.
+inline std::vector<std::string> Split(const std::string& s, char sep) {
+  std::vector<std::string> parts;
+  std::string part;
+  std::istringstream in(s);
+  while (std::getline(in, part, sep)) parts.push_back(part);
+  if (!s.empty() && s.back() == sep) parts.emplace_back();
+  return parts;
+}
+
+// The rows of a CSV or TSV text, each a map from its column's header.
+inline std::vector<std::map<std::string, std::string>> Rows(const std::string& text, char sep) {
+  const auto lines = Split(text, '\n');
+  const auto header = Split(lines.at(0), sep);
+  std::vector<std::map<std::string, std::string>> rows;
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    if (lines[i].empty()) continue;
+    const auto cells = Split(lines[i], sep);
+    EXPECT_EQ(cells.size(), header.size()) << lines[i];
+    std::map<std::string, std::string> row;
+    for (std::size_t c = 0; c < header.size() && c < cells.size(); ++c) row[header[c]] = cells[c];
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+// The reference batches: one folder each, with the tool's arguments in command.txt.
+inline const fs::path GoldenRoot = fs::path(POLYCRYST_TEST_DATA) / "golden";
+
+// The arguments of command.txt, without the program name.
+inline std::vector<std::string> GoldenArguments(const fs::path& dir) {
+  std::vector<std::string> words;
+  std::istringstream in(ReadFile(dir / "command.txt"));
+  std::string w;
+  while (in >> w) words.push_back(w);
+  words.erase(words.begin());
+  return words;
 }
 
 // The names of the files in dir, sorted.
