@@ -59,13 +59,28 @@ class Page(unittest.TestCase):
             time.sleep(0.05)
         self.assertEqual(browser.table(self.driver), expected)
 
-        # The saved table is the batch tool's output.
-        self.el("SaveSummary").click()
-        saved = os.path.join(self.downloads, "polycryst-summary.tsv")
+        # The saved files: the table and the series are the batch tool's, the picture the field's.
+        self.assertEqual([line.split("\t") for line in self.save("SaveSummary", "polycryst-summary.tsv").decode()
+                          .splitlines()], expected)
+        with tempfile.TemporaryDirectory() as work:
+            subprocess.run([NODE, "--no-experimental-fetch", BATCH, "--threads", "1", "spherulite:25",
+                            "cylindrite:25:25", "--series", "series.csv"], cwd=work, check=True, timeout=300,
+                           capture_output=True)
+            series = open(os.path.join(work, "series.csv"), "rb").read()
+        self.assertEqual(self.save("SaveSeries", "polycryst-series.csv"), series)
+        self.el("TabSheet1Tab").click()
+        picture = self.save("SavePicture", "polycryst-field.png")
+        self.assertEqual(browser.canvas_pixels_differ(self.driver, "Image1", picture), 0)
+
+    def save(self, link, name):
+        """Clicks a save link; the bytes of the file the browser saved."""
+        self.el(link).click()
+        saved = os.path.join(self.downloads, name)
         deadline = time.time() + 10
         while not os.path.exists(saved) and time.time() < deadline:
             time.sleep(0.05)
-        self.assertEqual([line.split("\t") for line in open(saved).read().splitlines()], expected)
+        time.sleep(0.2)  # the browser renames the file into place when it is complete
+        return open(saved, "rb").read()
 
     def test_clear_one_asks_which_slot(self):
         self.run_to_end()
