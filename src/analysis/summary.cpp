@@ -14,23 +14,26 @@ SummaryRow SummaryRowText(const store::SlotStore& store, int k) {
   row[0] = std::to_string(k);
   if (!store::IsSlotNumber(k) || store.SlotNuclei[k] <= 0) return row;
 
-  const double cells = store.SlotCells[k];
-  row[1] = FormatPicture(" #k", store.SlotCells[k] / 1000);
-  row[2] = store.SlotMode[k] == static_cast<std::int32_t>(store::SlotMode::Spherulite) ? "Spher." : "Cylind.";
-  row[3] = FormatPicture(" ##", store.SlotNuclei[k]);
-  row[4] = FormatPicture("###.", store.SlotHeight[k]);
-  row[5] = FormatPicture(" #.###E+", store.SlotNuclei[k] / cells);
-  row[6] = FormatPicture(store.SlotSteps[k] < store.SlotMaxSteps[k] ? " ##.####" : ">##.####",
+  const auto conditions = ConditionsText(store.SlotCells[k], static_cast<store::SlotMode>(store.SlotMode[k]),
+                                         store.SlotNuclei[k], store.SlotHeight[k]);
+  std::copy(conditions.begin(), conditions.end(), row.begin() + 1);
+  row[6] = FormatPicture(store.SlotSteps[k] < store.SlotMaxSteps[k] ? FigurePicture : ">##.####",
                          store.SlotSteps[k] * store::TimeUnit);
   const int peak = std::clamp(store.SlotPeakStep[k], 0, store::MaxStepLimit);
-  row[7] = FormatPicture(" ##.####", store.SlotPeakStep[k] * store::TimeUnit);
-  row[8] = FormatPicture(" ##.####", store.SlotX[k][peak]);
+  row[7] = FormatPicture(FigurePicture, store.SlotPeakStep[k] * store::TimeUnit);
+  row[8] = FormatPicture(FigurePicture, store.SlotX[k][peak]);
   if (store.SlotAvramiN[k] > 0) {
-    row[9] = FormatPicture(" ##.####", store.SlotAvramiN[k]);
-    row[10] = FormatPicture(" ##.####", store.SlotLogK[k]);
-    row[11] = FormatPicture(" #.###E+", std::pow(10.0, store.SlotLogK[k]) / store.SlotShape[k]);
+    row[9] = FormatPicture(FigurePicture, store.SlotAvramiN[k]);
+    row[10] = FormatPicture(FigurePicture, store.SlotLogK[k]);
+    row[11] = FormatPicture(DensityPicture, std::pow(10.0, store.SlotLogK[k]) / store.SlotShape[k]);
   }
   return row;
+}
+
+std::array<std::string, 5> ConditionsText(int cells, store::SlotMode mode, int nuclei, int height) {
+  return {FormatPicture(" #k", cells / 1000), mode == store::SlotMode::Spherulite ? "Spher." : "Cylind.",
+          FormatPicture(" ##", nuclei), FormatPicture("###.", height),
+          FormatPicture(DensityPicture, nuclei / static_cast<double>(cells))};
 }
 
 SlotFigures SummaryFigures(const store::SlotStore& store, int k) {

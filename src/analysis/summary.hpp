@@ -18,6 +18,13 @@ using SummaryRow = std::array<std::string, SummaryColumns>;
 inline constexpr std::array<std::string_view, SummaryColumns> SummaryHeader{
     "Nr", "Field", "Mode", "Nuclei", "Ht", "ND", "Tend", "t*", "X*", "n", "Log(K)", "ND(exp)"};
 
+// The pictures of the table's figures (times, X, n, log K) and of its densities.
+inline constexpr std::string_view FigurePicture = " ##.####";
+inline constexpr std::string_view DensityPicture = " #.###E+";
+
+// Field, Mode, Nuclei, Ht and ND of a run as the table shows them.
+std::array<std::string, 5> ConditionsText(int cells, store::SlotMode mode, int nuclei, int height);
+
 // Row k (1..8) as the table shows it: the slot number, and for a slot that holds a run
 // its conditions and results; n, Log(K) and ND(exp) only when the fit gave n > 0.
 SummaryRow SummaryRowText(const store::SlotStore& store, int k);

@@ -161,7 +161,11 @@ std::vector<Output> Outputs(const BatchOptions& o) {
                        text([](Batch& b) { return StatsCsv(Summarise(b.Records())); })});
   }
   if (o.seriesPath) {
-    outputs.push_back({"--series", "the series", *o.seriesPath, text([](Batch& b) { return SeriesCsv(b.Store()); })});
+    outputs.push_back({"--series", "the series", *o.seriesPath, text([](Batch& b) {
+                         std::ostringstream csv;
+                         b.WriteSeries(csv);
+                         return csv.str();
+                       })});
   }
   const int slots = std::min(static_cast<int>(o.runs.size()), store::SlotCount);
   if (o.imagePrefix) {

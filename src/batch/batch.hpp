@@ -51,7 +51,7 @@ class Batch {
  private:
   bool RunRepeats(const BatchOptions& options, std::string& error);
 
-  runs::Experiment experiment_;
+  runs::Experiment experiment_{1};  // given its threads by Run: none idle while repeats run
   std::array<toolkit::Picture, store::SlotEntries> pictures_;
   std::vector<RunRecord> records_;
 };

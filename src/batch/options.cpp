@@ -90,26 +90,6 @@ std::optional<int> IntegerIn(std::string_view text, int low, int high) {
   return *v;
 }
 
-// An entry's integer (blanks and tabs around, a sign, ASCII digits) from 0 to 2^32 - 1.
-std::optional<std::uint32_t> SeedIn(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  bool negative = false;
-  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-    negative = text.front() == '-';
-    text.remove_prefix(1);
-  }
-  if (text.empty()) return std::nullopt;
-  std::uint64_t v = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    v = v * 10 + static_cast<unsigned>(c - '0');
-    if (v > 0xffffffffull) return std::nullopt;
-  }
-  if (negative && v != 0) return std::nullopt;
-  return static_cast<std::uint32_t>(v);
-}
-
 constexpr std::string_view Options[] = {"--field", "--plate",  "--fit-limit", "--seed",  "--repeat", "--stats",
                                         "--runs",  "--series", "--image",     "--plots", "--threads"};
 
@@ -185,7 +165,7 @@ ParseResult ParseArguments(std::span<const std::string_view> args) {
         if (!threads) return fail("--threads " + Quote(*value) + ": the number of threads must be 1 to 256");
         options.threads = *threads;
       } else if (name == "--seed") {
-        const auto seed = SeedIn(*value);
+        const auto seed = toolkit::ParseUnsigned(*value);
         if (!seed) return fail("--seed " + Quote(*value) + ": the seed must be an integer from 0 to 4294967295");
         options.seed = *seed;
       } else if (name == "--repeat") {

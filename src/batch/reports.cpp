@@ -2,10 +2,8 @@
 
 #include <array>
 #include <cstdio>
-#include <sstream>
 #include <string_view>
 
-#include "analysis/export.hpp"
 #include "sim/field.hpp"
 #include "toolkit/format.hpp"
 
@@ -16,8 +14,8 @@ namespace {
 using analysis::Spread;
 using toolkit::FormatPicture;
 
-constexpr std::string_view Fixed = " ##.####";      // the window's Tend, t*, X*, n, Log(K)
-constexpr std::string_view Scientific = " #.###E+";  // its ND, ND(exp)
+constexpr std::string_view Fixed = analysis::FigurePicture;         // Tend, t*, X*, n, Log(K)
+constexpr std::string_view Scientific = analysis::DensityPicture;  // ND(exp)
 
 bool IsSpherulite(const RunSpec& run) { return run.mode == store::SlotMode::Spherulite; }
 int Cells(const RunSpec& run) { return sim::FieldCellsOf(run.fieldScale); }
@@ -169,15 +167,12 @@ std::string StatsTable(std::span<const RunSummary> summaries) {
   appendRow(header);
   for (const RunSummary& s : summaries) {
     const RunSpec& run = s.conditions;
-    std::vector<std::string> row = {
-        std::to_string(s.run),
-        FormatPicture(" #k", Cells(run) / 1000),
-        IsSpherulite(run) ? "Spher." : "Cylind.",
-        FormatPicture(" ##", run.nuclei),
-        IsSpherulite(run) ? "" : FormatPicture("###.", run.height),
-        FormatPicture(Scientific, static_cast<double>(run.nuclei) / Cells(run)),
-        run.plate == sim::Plate::On ? "on" : "off",
-        std::to_string(s.repeats)};
+    std::vector<std::string> row = {std::to_string(s.run)};
+    const auto conditions =
+        analysis::ConditionsText(Cells(run), run.mode, run.nuclei, IsSpherulite(run) ? 0 : run.height);
+    row.insert(row.end(), conditions.begin(), conditions.end());
+    row.push_back(run.plate == sim::Plate::On ? "on" : "off");
+    row.push_back(std::to_string(s.repeats));
     // mean, sd, min, max; bound: the picture of the mean, min and max when they are
     // lower bounds (Tend only).
     const auto appendSpread = [&](const Spread& sp, std::string_view picture, bool meanBound, bool minBound) {
@@ -206,12 +201,6 @@ std::string StatsTable(std::span<const RunSummary> summaries) {
     appendRow(row);
   }
   return table;
-}
-
-std::string SeriesCsv(const store::SlotStore& s) {
-  std::ostringstream csv;
-  analysis::WriteSeriesCsv(csv, s);
-  return csv.str();
 }
 
 }  // namespace polycryst::batch

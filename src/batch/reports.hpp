@@ -1,7 +1,7 @@
 #pragma once
 // What the batch tool writes about its runs, as text: the CSV of every run performed,
 // the statistics of each RUN over its repeats (as CSV and as the table that stands in
-// for the window's when there are repeats), and the series of the slots.
+// for the window's when there are repeats).
 //
 // CSV: one header row, comma-separated, no quoting (no field holds a comma), numbers
 // as C writes them with 17 significant digits (they read back as the same double), a
@@ -55,7 +55,5 @@ std::vector<RunSummary> Summarise(std::span<const RunRecord> records);
 std::string RunsCsv(std::span<const RunRecord> records);
 std::string StatsCsv(std::span<const RunSummary> summaries);
 std::string StatsTable(std::span<const RunSummary> summaries);
-// Every slot's steps 0..SlotSteps: slot,step,time,x,rate,rate_smooth.
-std::string SeriesCsv(const store::SlotStore& store);
 
 }  // namespace polycryst::batch

@@ -25,26 +25,47 @@ std::string_view TrimBlanks(std::string_view text) {
 
 }  // namespace
 
-std::optional<std::int32_t> ParseInteger(std::string_view text) {
-  text = TrimBlanks(text);
+namespace {
+
+// The integer grammar: blanks around, an optional sign, ASCII digits; the magnitude at
+// most limit. Stopping just past the limit keeps a text of any length from
+// overflowing the accumulator.
+struct Whole {
   bool negative = false;
+  std::uint64_t magnitude = 0;
+};
+
+std::optional<Whole> ReadWhole(std::string_view text, std::uint64_t limit) {
+  text = TrimBlanks(text);
+  Whole w;
   if (!text.empty() && IsSign(text.front())) {
-    negative = text.front() == '-';
+    w.negative = text.front() == '-';
     text.remove_prefix(1);
   }
   if (text.empty()) return std::nullopt;
-
-  // The magnitude of INT32_MIN; stopping just past it keeps a text of any length
-  // from overflowing the accumulator.
-  constexpr std::int64_t kLimit = std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1;
-  std::int64_t magnitude = 0;
   for (const char c : text) {
     if (!IsDigit(c)) return std::nullopt;
-    magnitude = magnitude * 10 + (c - '0');
-    if (magnitude > kLimit) return std::nullopt;
+    w.magnitude = w.magnitude * 10 + static_cast<unsigned>(c - '0');
+    if (w.magnitude > limit) return std::nullopt;
   }
-  if (!negative && magnitude == kLimit) return std::nullopt;
-  return static_cast<std::int32_t>(negative ? -magnitude : magnitude);
+  return w;
+}
+
+}  // namespace
+
+std::optional<std::int32_t> ParseInteger(std::string_view text) {
+  // The magnitude of INT32_MIN, one more than INT32_MAX.
+  constexpr std::uint64_t kLimit = std::uint64_t{std::numeric_limits<std::int32_t>::max()} + 1;
+  const std::optional<Whole> w = ReadWhole(text, kLimit);
+  if (!w || (!w->negative && w->magnitude == kLimit)) return std::nullopt;
+  const auto magnitude = static_cast<std::int64_t>(w->magnitude);
+  return static_cast<std::int32_t>(w->negative ? -magnitude : magnitude);
+}
+
+std::optional<std::uint32_t> ParseUnsigned(std::string_view text) {
+  const std::optional<Whole> w = ReadWhole(text, std::numeric_limits<std::uint32_t>::max());
+  if (!w || (w->negative && w->magnitude != 0)) return std::nullopt;
+  return static_cast<std::uint32_t>(w->magnitude);
 }
 
 std::optional<double> ParseReal(std::string_view text) {

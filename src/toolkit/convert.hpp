@@ -19,6 +19,8 @@
 namespace polycryst::toolkit {
 
 std::optional<std::int32_t> ParseInteger(std::string_view text);
+// The same grammar for 0 .. 2^32 - 1 ("-0" is 0).
+std::optional<std::uint32_t> ParseUnsigned(std::string_view text);
 std::optional<double> ParseReal(std::string_view text);
 
 inline std::int32_t StrToIntDef(std::string_view text, std::int32_t fallback) {

@@ -88,14 +88,14 @@ inline fs::path FreshDirectory(const std::string& name) {
   return dir;
 }
 
-// The parts of s between the separators; a trailing separator ends with an empty part.
+// The fields of s between the separators; a trailing separator ends with an empty field.
 inline std::vector<std::string> Split(const std::string& s, char sep) {
-  std::vector<std::string> parts;
-  std::string part;
+  std::vector<std::string> fields;
+  std::string field;
   std::istringstream in(s);
-  while (std::getline(in, part, sep)) parts.push_back(part);
-  if (!s.empty() && s.back() == sep) parts.emplace_back();
-  return parts;
+  while (std::getline(in, field, sep)) fields.push_back(field);
+  if (!s.empty() && s.back() == sep) fields.emplace_back();
+  return fields;
 }
 
 // The rows of a CSV or TSV text, each a map from its column's header.
