@@ -1,7 +1,9 @@
 #pragma once
 // Reading numbers from what a user typed into an entry.
 //
-// Both readers ignore ASCII blanks and tabs around the number and nothing else.
+// Both readers ignore white space of any kind around the number (ASCII blanks, tabs and
+// line breaks, no-break and other Unicode spaces: what a paste brings along), and
+// nothing else.
 // Integer: an optional '+' or '-' and ASCII decimal digits ("007" is 7); the value
 //   must fit a 32-bit signed integer. No exponent, no hexadecimal, no separators.
 // Real: an optional sign, digits with at most one decimal separator ('.' or ',', so
@@ -19,6 +21,8 @@
 namespace polycryst::toolkit {
 
 std::optional<std::int32_t> ParseInteger(std::string_view text);
+// Whether text follows the integer grammar, whatever the size of its number.
+bool IsWholeNumber(std::string_view text);
 // The same grammar for 0 .. 2^32 - 1 ("-0" is 0).
 std::optional<std::uint32_t> ParseUnsigned(std::string_view text);
 std::optional<double> ParseReal(std::string_view text);

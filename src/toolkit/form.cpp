@@ -1,5 +1,7 @@
 #include "toolkit/form.hpp"
 
+#include <algorithm>
+
 #include "toolkit/picture_canvas.hpp"
 
 namespace polycryst::toolkit {
@@ -198,6 +200,28 @@ void Form::KeyDown(int key, Control* focused) {
 
 void Form::Tick(Control& timer) {
   if (timer.enabled && timer.onTimer) timer.onTimer();
+}
+
+namespace {
+
+void VisitTabStops(Control& c, std::vector<Control*>& out) {
+  if (c.tabOrder >= 0 && c.kind != Kind::GroupBox && c.kind != Kind::Page) out.push_back(&c);
+  std::vector<Control*> next;
+  for (Control* child : c.children) {
+    if (child->tabOrder >= 0 || child->kind == Kind::Page) next.push_back(child);
+  }
+  std::stable_sort(next.begin(), next.end(), [](const Control* a, const Control* b) {
+    return (a->kind == Kind::Page ? 0 : a->tabOrder) < (b->kind == Kind::Page ? 0 : b->tabOrder);
+  });
+  for (Control* child : next) VisitTabStops(*child, out);
+}
+
+}  // namespace
+
+std::vector<Control*> Form::TabSequence() const {
+  std::vector<Control*> out;
+  VisitTabStops(*controls_.front(), out);
+  return out;
 }
 
 }  // namespace polycryst::toolkit

@@ -57,6 +57,7 @@ struct Control {
   bool wordWrap = false;
   bool isDefault = false;  // the default button of its page, clicked by Enter
   std::string accessibleName;  // for assistive tools, where the caption alone does not say it
+  int tabOrder = -1;           // place among its parent's tab stops; -1: Tab passes it by
   Font font;
   std::optional<Rgb> background;  // none: the parent's colour
 
@@ -137,6 +138,12 @@ class Form {
   void KeyDown(int key, Control* focused);
   // A timer tick: runs the timer's handler if the timer is enabled.
   void Tick(Control& timer);
+
+  // Where the Tab key goes: the controls with a tab order, depth first, each parent's
+  // by their order, the pages of a page control in theirs; a group box or a page is
+  // passed through to its own controls. Hidden or disabled ones are included: the
+  // backend skips them as the key is pressed.
+  std::vector<Control*> TabSequence() const;
 
   bool EffectivelyEnabled(const Control& c) const;
   Control* PageOf(const Control& c) const;

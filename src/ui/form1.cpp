@@ -87,6 +87,11 @@ void TForm1::BuildControls() {
   }
   Control("Timer1").onTimer = [this] { Timer1Timer(); };
   for (const auto& [name, accessible] : AccessibleNames()) Control(name).accessibleName = accessible;
+  for (const std::string_view name : TabOrder()) {
+    toolkit::Control& c = Control(name);
+    c.tabOrder = 0;
+    for (const toolkit::Control* sibling : c.parent->children) c.tabOrder += sibling != &c && sibling->tabOrder >= 0;
+  }
   for (int k = 1; k <= store::SlotCount; ++k) {
     Control("RadioButton" + std::to_string(k + 2)).accessibleName = "Slot " + std::to_string(k);
     Control("CheckBox" + std::to_string(k)).accessibleName = "Show slot " + std::to_string(k);
@@ -417,7 +422,8 @@ void TForm1::Button5Click() {
     return;
   }
   const std::string answer = host_.InputBox("Clear data", "Which number?", "");
-  const int k = toolkit::StrToIntDef(answer, -1);
+  // A whole number too large for an integer names no slot, as "9" does.
+  const int k = toolkit::StrToIntDef(answer, toolkit::IsWholeNumber(answer) ? 0 : -1);
   if (k == -1) {
     host_.MessageBox(ImproperIntegerText, "Clear one");
     return;

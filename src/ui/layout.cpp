@@ -201,10 +201,42 @@ constexpr AccessibleName Accessible[] = {
     {"StringGrid1", "Summary table"},
     {"Memo1", "Help, first part"},
     {"Memo2", "Help, second part"},
+    {"Button8", "Longer time axis"},
+    {"Button9", "Shorter time axis"},
+    {"Button10", "Larger dX/dt axis"},
+    {"Button11", "Smaller dX/dt axis"},
+    {"Button12", "Larger X axis"},
+    {"Button13", "Smaller X axis"},
 };
 
 }  // namespace
 
 std::span<const AccessibleName> AccessibleNames() { return Accessible; }
+
+namespace {
+
+// Each parent's controls in the order Tab visits them; the pages come in their own order.
+constexpr std::string_view Tabs[] = {
+    "PageControl1",  // its tabs
+    // Experiment page.
+    "GroupBox1", "Button1", "Button3", "Button4", "GroupBox2", "Button5", "GroupBox3", "GroupBox4", "BitBtn1", "BitBtn2",
+    "GroupBox6", "Button7",
+    "Edit1",
+    "RadioButton3", "RadioButton4", "RadioButton5", "RadioButton6", "RadioButton7", "RadioButton8", "RadioButton9",
+    "RadioButton10",
+    "RadioButton1", "RadioButton2",
+    "RadioButton11", "RadioButton12", "Edit2",
+    "RadioButton13", "RadioButton14", "RadioButton15",
+    // Analysis page.
+    "StringGrid1", "CheckBox1", "CheckBox2", "CheckBox3", "CheckBox4", "CheckBox5", "CheckBox6", "CheckBox7", "CheckBox8",
+    "GroupBox5", "Button8", "Button9", "Button10", "Button11", "Button12", "Button13",
+    "Edit3", "Button2",
+    // Help page.
+    "Memo1", "Memo2",
+};
+
+}  // namespace
+
+std::span<const std::string_view> TabOrder() { return Tabs; }
 
 }  // namespace polycryst::ui

@@ -46,6 +46,10 @@ struct AccessibleName {
 };
 std::span<const AccessibleName> AccessibleNames();
 
+// The controls that Tab reaches, each parent's in the order Tab visits them; a group
+// box stands for its own controls.
+std::span<const std::string_view> TabOrder();
+
 // The summary table's column widths, left to right.
 inline constexpr int SummaryColumnWidths[] = {20, 54, 51, 47, 40, 66, 45, 43, 53, 64, 67, 84};
 

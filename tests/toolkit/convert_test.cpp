@@ -79,8 +79,17 @@ TEST(ParseInteger, ReadsWhatAUserTypes) {
       {"12abc", kNone},
       {"abc", kNone},
       {"nan", kNone},
-      {"5\n", kNone},  // only blanks and tabs are trimmed
-      {"\r5", kNone},
+      // white space of any kind around, as a paste brings it
+      {"5\n", 5},
+      {"\r\n5\r\n", 5},
+      {"\v5\f", 5},
+      {"\xC2\xA0" "5\xC2\xA0", 5},           // no-break space
+      {"\xE3\x80\x80" "5\xE2\x80\xAF", 5},  // ideographic, narrow no-break
+      {"\xEF\xBB\xBF" "5", 5},                // byte-order mark
+      {"\n\r\n", kNone},
+      {"5\n5", kNone},
+      {"5\xC2", kNone},  // a space cut short is no space
+      {"\xA0" "5", kNone},
       {"\xef\xbc\x91\xef\xbc\x92", kNone},  // full-width "12"
       {"\xd9\xa3", kNone},                  // Arabic-Indic three
       {"1\0002"sv, kNone},
@@ -90,6 +99,11 @@ TEST(ParseInteger, ReadsWhatAUserTypes) {
     EXPECT_EQ(ParseInteger(c.text), c.expected) << Shown(c.text);
   }
   EXPECT_EQ(StrToIntDef("x", -1), -1);
+  // Whole numbers of any size; what an int cannot hold is still one.
+  for (const char* whole : {"5", " -0 ", "1234567890123456789012345", "-99999999999999999999999999\n"}) {
+    EXPECT_TRUE(IsWholeNumber(whole)) << whole;
+  }
+  for (const char* other : {"", " ", "-", "1e3", "12a", "1.0"}) EXPECT_FALSE(IsWholeNumber(other)) << other;
   EXPECT_EQ(StrToIntDef(" 3", -1), 3);
 }
 
@@ -156,7 +170,8 @@ TEST(ParseReal, ReadsWhatAUserTypes) {
       {"inf", kNone},
       {"-inf", kNone},
       {"infinity", kNone},
-      {"5\n", kNone},
+      {"5\n", 5.0},
+      {"\xC2\xA0" "0.95\r\n", 0.95},
       {"\xef\xbc\x91\xef\xbc\x92", kNone},
       {"\xd9\xa3", kNone},
       {"1\0002"sv, kNone},

@@ -415,11 +415,19 @@ TEST_F(QtWindowTest, ChangesFromCodeShowInTheWidgets) {
   EXPECT_TRUE(clicks.empty()) << "mirroring runs no handler";
 }
 
-TEST_F(QtWindowTest, WordWrappedLabelKeepsItsLayoutSize) {
+// A wrapped label keeps its layout size while its text fits, and otherwise grows: to
+// the right for a word wider than it, downwards for every line.
+TEST_F(QtWindowTest, WordWrappedLabelGrowsOnlyToShowItsText) {
   label->wordWrap = true;
   Window();
+  auto* shown = Widget<QLabel>(*label);
+  EXPECT_EQ(shown->size(), QSize(30, 21));
   form.SetText(*label, "a much longer caption than the layout had room for");
-  EXPECT_EQ(Window().WidgetOf(*label)->size(), QSize(30, 21));
+  const QFontMetrics metrics(shown->font());
+  EXPECT_EQ(shown->width(), metrics.horizontalAdvance("caption"));
+  EXPECT_GE(shown->height(), 6 * metrics.height());
+  EXPECT_EQ(shown->height(), shown->heightForWidth(shown->width()));
+  EXPECT_EQ(shown->pos(), QPoint(250, 100));
 }
 
 // Answers the next modal dialog with answer once it is up.

@@ -67,6 +67,7 @@ struct Text {
   std::string text;
   std::optional<std::int64_t> integer;  // what it reads as an integer, nullopt: no integer
   std::optional<double> real;           // what it reads as a real, nullopt: no real
+  bool wholeTooLarge = false;           // a whole number no integer holds
 };
 
 const std::vector<Text>& Texts() {
@@ -84,9 +85,13 @@ const std::vector<Text>& Texts() {
       {"small, plus", "+2", 2, 2.0},
       {"small, zero", "02", 2, 2.0},
       {"largest int32", "2147483647", 2147483647, 2147483647.0},
-      {"past int32", "2147483648", std::nullopt, 2147483648.0},
+      {"past int32", "2147483648", std::nullopt, 2147483648.0, true},
       {"smallest int32", "-2147483648", -2147483648LL, -2147483648.0},
-      {"25 digits", "1234567890123456789012345", std::nullopt, 1234567890123456789012345.0},
+      {"25 digits", "1234567890123456789012345", std::nullopt, 1234567890123456789012345.0, true},
+      {"line break after", "25\n", 25, 25.0},
+      {"line breaks around", "\r\n25\r\n", 25, 25.0},
+      {"line breaks only", "\n\n", std::nullopt, std::nullopt},
+      {"line break inside", "2\n5", std::nullopt, std::nullopt},
       {"word", "abc", std::nullopt, std::nullopt},
       {"number and word", "25abc", std::nullopt, std::nullopt},
       {"nan", "nan", std::nullopt, std::nullopt},
@@ -101,9 +106,9 @@ const std::vector<Text>& Texts() {
       {"exponent and padding", " 9.5E-1 ", std::nullopt, 0.95},
       {"overflowing real", "1e400", std::nullopt, std::nullopt},
       {"full-width digits", "\xEF\xBC\x92\xEF\xBC\x95", std::nullopt, std::nullopt},
-      {"no-break space around", "\xC2\xA0" "25", std::nullopt, std::nullopt},
+      {"no-break space around", "\xC2\xA0" "25\xC2\xA0", 25, 25.0},
       {"10000 characters, zeros then 25", std::string(9998, '0') + "25", 25, 25.0},
-      {"10000 nines", std::string(10000, '9'), std::nullopt, std::nullopt},
+      {"10000 nines", std::string(10000, '9'), std::nullopt, std::nullopt, true},
       {"10000 letters", std::string(10000, 'a'), std::nullopt, std::nullopt},
   };
   return texts;
@@ -194,7 +199,7 @@ TEST(BadInput, ClearOneAnswer) {
     w.host.answers.push_back(t.text);
     w.Click("Button5");
     ASSERT_EQ(w.host.inputs.size(), 1u);
-    if (!t.integer.has_value() || *t.integer == -1) {
+    if ((!t.integer.has_value() && !t.wholeTooLarge) || t.integer == -1) {
       EXPECT_EQ(w.host.messages, (Messages{{"Input a proper integer number!", "Clear one"}}));
       EXPECT_EQ(ControlSnapshot(w, ""), controls);
       EXPECT_EQ(StoreDiff(before, w.store()), std::vector<std::string>{});

@@ -16,6 +16,9 @@ QFont ToQFont(const Font& font) {
   QFont result(QString::fromStdString(font.face));
   result.setPixelSize(font.height > 0 ? font.height : 1);
   result.setBold(font.bold);
+  // Whole-pixel advances, as the layout's widths were measured with: "/250000" is the
+  // 59 pixels its label was given, not 61.
+  result.setHintingPreference(QFont::PreferFullHinting);
   return result;
 }
 

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QImage>
@@ -23,7 +24,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
 #include <QSignalBlocker>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
@@ -100,7 +104,8 @@ QTableWidget* MakeGrid(const Control& control, QWidget* parent) {
   grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
   grid->setSelectionMode(QAbstractItemView::NoSelection);
-  grid->setTextElideMode(Qt::ElideNone);  // a narrow column cuts its text off, as a grid does
+  grid->setTextElideMode(Qt::ElideNone);
+  grid->setTabKeyNavigation(false);  // Tab leaves the table for the next control
   for (int row = 0; row < control.rows; ++row) {
     for (int column = 0; column < control.columns; ++column) {
       auto* item = new QTableWidgetItem;
@@ -118,6 +123,7 @@ QPlainTextEdit* MakeMemo(QWidget* parent) {
   memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   memo->setWordWrapMode(QTextOption::WordWrap);
+  memo->setTabChangesFocus(true);  // Tab leaves the memo, as it does every other control
   return memo;
 }
 
@@ -157,8 +163,79 @@ void StyleGroupBox(const Control& control, QWidget* widget) {
                             .arg(middle));
 }
 
-void FitLabel(const Control& control, QWidget* widget) {
-  if (control.kind == Kind::Label && !control.wordWrap) widget->resize(widget->sizeHint());
+// Radios and check boxes as the layout was drawn for: a 13-pixel indicator with the
+// text 4 pixels beside it. Fusion's are wider, and "4" would run into "5".
+void StyleIndicator(const Control& control, QWidget* widget) {
+  const char* type = control.kind == Kind::Radio ? "QRadioButton" : control.kind == Kind::CheckBox ? "QCheckBox" : nullptr;
+  if (type == nullptr) return;
+  widget->setStyleSheet(QStringLiteral("%1 { spacing: 4px; } %1::indicator { width: 13px; height: 13px; }").arg(QLatin1String(type)));
+}
+
+// Qt's fonts, frames and indicators take more room than the layout's design gave: a
+// control whose text needs more grows to the right, a wrapping label downwards too;
+// positions stay. A label without wrapping is sized to its text, as labels are.
+void FitToText(const Control& control, QWidget* widget) {
+  const QFontMetrics metrics(widget->font());
+  switch (control.kind) {
+    case Kind::Label: {
+      if (!control.wordWrap) {
+        widget->resize(widget->sizeHint());
+        break;
+      }
+      auto* label = static_cast<QLabel*>(widget);
+      const int margins = widget->width() - label->contentsRect().width();
+      int width = control.width;
+      for (const QString& word : ToQString(control.text).split(u' ', Qt::SkipEmptyParts)) {
+        width = std::max(width, metrics.horizontalAdvance(word) + margins);
+      }
+      widget->resize(width, std::max(control.height, label->heightForWidth(width)));
+      break;
+    }
+    case Kind::Radio:
+    case Kind::CheckBox: {
+      const QSize need = widget->sizeHint();
+      widget->resize(std::max(control.width, need.width()), std::max(control.height, need.height()));
+      break;
+    }
+    case Kind::Button:
+    case Kind::BitButton: {
+      const int frame = widget->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, widget);
+      const int need = metrics.horizontalAdvance(ToQString(control.text)) + 2 * frame + 2;
+      widget->resize(std::max(control.width, need), control.height);
+      break;
+    }
+    case Kind::GroupBox: {
+      auto* box = static_cast<QGroupBox*>(widget);
+      QStyleOptionGroupBox option;
+      option.initFrom(box);
+      option.text = box->title();
+      option.lineWidth = 1;
+      option.textAlignment = box->alignment();
+      option.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+      const QRect title = box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, box);
+      // The caption's start stays; the frame reaches past its end.
+      const int need = title.left() + metrics.horizontalAdvance(box->title()) + title.left();
+      widget->resize(std::max(control.width, need), control.height);
+      break;
+    }
+    case Kind::StringGrid: {
+      auto* grid = static_cast<QTableWidget*>(widget);
+      // Room for the item delegate's margins and the grid line.
+      const int margins = 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1) + 1;
+      for (int column = 0; column < grid->columnCount(); ++column) {
+        const auto i = static_cast<std::size_t>(column);
+        int width = i < control.columnWidths.size() ? control.columnWidths[i] : grid->columnWidth(column);
+        for (int row = 0; row < grid->rowCount(); ++row) {
+          if (const QTableWidgetItem* item = grid->item(row, column)) {
+            width = std::max(width, QFontMetrics(item->font()).horizontalAdvance(item->text()) + margins);
+          }
+        }
+        grid->setColumnWidth(column, width);
+      }
+      break;
+    }
+    default: break;
+  }
 }
 
 }  // namespace
@@ -200,6 +277,7 @@ QtWindow::QtWindow(Form& form, Size designPageSize) : form_(form), hook_(std::ma
   }
 
   FitWindow(designPageSize);
+  ApplyTabOrder();
 
   top_->installEventFilter(hook_.get());
   for (QWidget* child : top_->findChildren<QWidget*>()) child->installEventFilter(hook_.get());
@@ -367,18 +445,24 @@ void QtWindow::Mirror(Control& control, Change change) {
           break;
         case Kind::Label:
           static_cast<QLabel*>(widget)->setText(text);
-          FitLabel(control, widget);
+          FitToText(control, widget);
           break;
         case Kind::Button:
         case Kind::BitButton:
-        case Kind::Radio: static_cast<QAbstractButton*>(widget)->setText(text); break;
+        case Kind::Radio:
+          static_cast<QAbstractButton*>(widget)->setText(text);
+          FitToText(control, widget);
+          break;
         case Kind::Edit: {
           // Typing reports the text it already shows: setting it again would move the cursor.
           auto* edit = static_cast<QLineEdit*>(widget);
           if (edit->text() != text) edit->setText(text);
           break;
         }
-        case Kind::GroupBox: static_cast<QGroupBox*>(widget)->setTitle(text); break;
+        case Kind::GroupBox:
+          static_cast<QGroupBox*>(widget)->setTitle(text);
+          FitToText(control, widget);
+          break;
         case Kind::Memo: {
           auto* memo = static_cast<QPlainTextEdit*>(widget);
           if (memo->toPlainText() != text) {
@@ -406,7 +490,8 @@ void QtWindow::Mirror(Control& control, Change change) {
       widget->setFont(ToQFont(control.font));
       ApplyColours(control, widget);
       StyleGroupBox(control, widget);
-      FitLabel(control, widget);
+      StyleIndicator(control, widget);
+      FitToText(control, widget);
       break;
     case Change::Background: ApplyColours(control, widget); break;
     case Change::Geometry: ApplyGeometry(control, widget); break;
@@ -419,6 +504,7 @@ void QtWindow::Mirror(Control& control, Change change) {
             if (QTableWidgetItem* item = grid->item(row, column)) item->setText(ToQString(control.Cell(column, row)));
           }
         }
+        FitToText(control, widget);
       }
       break;
     case Change::PageIndex:
@@ -445,7 +531,10 @@ void QtWindow::ApplyColours(const Control& control, QWidget* widget) {
       break;
     case Kind::Button:
     case Kind::BitButton: palette.setColor(QPalette::Button, ToQColor(ButtonFaceColour)); break;
-    case Kind::Label: palette.setColor(QPalette::Window, ToQColor(ButtonFaceColour)); break;
+    case Kind::Label:  // opaque: a label over a plot hides what lies under it
+      palette.setColor(QPalette::Window, ToQColor(ButtonFaceColour));
+      fill = true;
+      break;
     default: break;
   }
   if (control.background) {
@@ -487,13 +576,6 @@ void QtWindow::ApplyGeometry(const Control& control, QWidget* widget) {
   switch (control.kind) {
     case Kind::Window:
     case Kind::Page: return;  // the window follows the page control, a page fills its tab widget
-    case Kind::Label:
-      if (!control.wordWrap) {
-        widget->move(control.left, control.top);
-        FitLabel(control, widget);
-        return;
-      }
-      break;
     case Kind::StringGrid:
       if (auto* grid = qobject_cast<QTableWidget*>(widget)) {
         if (control.rowHeight > 0) {
@@ -509,6 +591,20 @@ void QtWindow::ApplyGeometry(const Control& control, QWidget* widget) {
     default: break;
   }
   widget->setGeometry(control.left, control.top, control.width, control.height);
+  FitToText(control, widget);
+}
+
+void QtWindow::ApplyTabOrder() {
+  QWidget* previous = nullptr;
+  for (const Control* c : form_.TabSequence()) {
+    QWidget* widget = WidgetOf(*c);
+    if (widget == nullptr) continue;
+    // The tab bar itself: ordering the tab widget, whose focus proxy it is, takes it
+    // out of the window's focus chain.
+    if (auto* tabs = qobject_cast<QTabWidget*>(widget)) widget = tabs->tabBar();
+    if (previous != nullptr) QWidget::setTabOrder(previous, widget);
+    previous = widget;
+  }
 }
 
 void QtWindow::ApplyTimer(const Control& control) {

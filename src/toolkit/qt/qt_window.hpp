@@ -54,6 +54,7 @@ class QtWindow final : public Host, public Observer {
   void ApplyColours(const Control& control, QWidget* widget);
   void ApplyGeometry(const Control& control, QWidget* widget);
   void ApplyTimer(const Control& control);
+  void ApplyTabOrder();
   void FitWindow(Size designPageSize);
   bool FilterEvent(QObject* watched, QEvent* event);
   Control* FocusedControl() const;

@@ -1,0 +1,166 @@
+// The real window without a mouse: Tab visits each page's controls in the layout's
+// order, Space and Enter work the focused control, the arrow keys change the page, and
+// a screen reader gets a name for every control it can reach.
+
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QAccessibleInterface>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QWidget>
+
+#include <string>
+#include <vector>
+
+#include "real_window.hpp"
+
+namespace polycryst {
+namespace {
+
+struct KeyboardWindow : testing::RealWindow {
+  KeyboardWindow() {
+    QWidget* top = window.TopLevel();
+    QApplication::setActiveWindow(top);
+    top->activateWindow();
+    QApplication::processEvents();
+  }
+
+  QWidget* Focus() const {
+    QWidget* focus = QApplication::focusWidget();
+    return focus != nullptr ? focus : window.TopLevel()->focusWidget();
+  }
+
+  // The control owning the focus widget; the tab bar stands for the page control.
+  std::string FocusName() const {
+    for (QWidget* w = Focus(); w != nullptr; w = w->parentWidget()) {
+      if (toolkit::Control* c = window.ControlOf(w)) return c->name;
+    }
+    return "(none)";
+  }
+
+  void Press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QWidget* target = Focus();
+    ASSERT_NE(target, nullptr);
+    QKeyEvent down(QEvent::KeyPress, key, modifiers);
+    QApplication::sendEvent(target, &down);
+    QKeyEvent up(QEvent::KeyRelease, key, modifiers);
+    QApplication::sendEvent(Focus(), &up);
+    QApplication::processEvents();
+  }
+
+  // The names Tab visits from the page tabs until it is back there.
+  std::vector<std::string> TabCycle() {
+    window.WidgetOf(form.Control("PageControl1"))->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    std::vector<std::string> names;
+    for (int i = 0; i < 60; ++i) {
+      Press(Qt::Key_Tab);
+      const std::string name = FocusName();
+      if (name == "PageControl1") break;
+      names.push_back(name);
+    }
+    return names;
+  }
+};
+
+std::vector<std::string> Numbered(const std::string& stem, int first, int last) {
+  std::vector<std::string> out;
+  for (int i = first; i <= last; ++i) out.push_back(stem + std::to_string(i));
+  return out;
+}
+
+std::vector<std::string> Join(std::initializer_list<std::vector<std::string>> parts) {
+  std::vector<std::string> out;
+  for (const auto& part : parts) out.insert(out.end(), part.begin(), part.end());
+  return out;
+}
+
+TEST(Keyboard, TabVisitsEachPageInTheLayoutsOrder) {
+  KeyboardWindow w;
+  ASSERT_TRUE(w.form.Activated());
+  // At start-up "Halt/Resume" and the height entry are disabled: Tab passes them by.
+  EXPECT_EQ(w.TabCycle(), Join({{"Edit1", "Button1", "Button4"}, Numbered("RadioButton", 3, 10),
+                                {"Button5", "RadioButton1", "RadioButton2", "RadioButton11", "RadioButton12", "BitBtn1",
+                                 "BitBtn2", "RadioButton13", "RadioButton14", "RadioButton15", "Button7"}}));
+
+  // Cylindrites enable the height entry, which Tab then reaches after its radios.
+  w.form.Form().Click(w.form.Control("RadioButton12"));
+  const auto withHeight = w.TabCycle();
+  const auto at = std::find(withHeight.begin(), withHeight.end(), "RadioButton12");
+  ASSERT_NE(at, withHeight.end());
+  EXPECT_EQ(*(at + 1), "Edit2");
+
+  // The check boxes of empty slots are disabled.
+  w.form.Form().SetPageIndex(w.form.Control("PageControl1"), 1);
+  EXPECT_EQ(w.TabCycle(), Join({{"StringGrid1", "Edit3", "Button2"}, Numbered("Button", 8, 13)}));
+
+  w.form.Form().SetPageIndex(w.form.Control("PageControl1"), 2);
+  EXPECT_EQ(w.TabCycle(), (std::vector<std::string>{"Memo1", "Memo2"}));  // a memo lets Tab go on
+}
+
+TEST(Keyboard, KeysAloneRunTheWindow) {
+  KeyboardWindow w;
+  auto& tabs = *static_cast<QTabWidget*>(w.window.WidgetOf(w.form.Control("PageControl1")));
+  tabs.setFocus(Qt::TabFocusReason);
+  w.Press(Qt::Key_Right);  // the tabs: the next page
+  EXPECT_EQ(w.form.Control("PageControl1").pageIndex, 1);
+  w.Press(Qt::Key_Left);
+  EXPECT_EQ(w.form.Control("PageControl1").pageIndex, 0);
+
+  // Space on a radio checks it through the model, which unchecks its siblings.
+  w.window.WidgetOf(w.form.Control("RadioButton13"))->setFocus(Qt::TabFocusReason);
+  w.Press(Qt::Key_Space);
+  EXPECT_TRUE(w.form.Control("RadioButton13").checked);
+  EXPECT_FALSE(w.form.Control("RadioButton14").checked);
+
+  // Enter in the entry starts a run, as the Start button's Enter would; Space on the
+  // focused "Halt/Resume" halts it, on "Quit" ends it.
+  w.window.WidgetOf(w.form.Control("Edit1"))->setFocus(Qt::TabFocusReason);
+  w.Press(Qt::Key_Return);
+  EXPECT_TRUE(w.form.Control("Timer1").enabled);
+  for (int i = 0; i < 20 && w.form.Store().StepIndex < 3; ++i) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+  for (const char* button : {"Button3", "Button7"}) {
+    w.window.WidgetOf(w.form.Control(button))->setFocus(Qt::TabFocusReason);
+    w.Press(Qt::Key_Space);
+  }
+  EXPECT_FALSE(w.form.Control("Timer1").enabled);
+  EXPECT_EQ(w.form.Store().SlotNuclei[1], 25);
+
+  // The run's check box on the Analysis page comes after the table, and takes Space.
+  w.form.Form().SetPageIndex(w.form.Control("PageControl1"), 1);
+  QApplication::processEvents();
+  w.window.WidgetOf(w.form.Control("StringGrid1"))->setFocus(Qt::TabFocusReason);
+  w.Press(Qt::Key_Tab);
+  EXPECT_EQ(w.FocusName(), "CheckBox1");
+  const bool shown = w.form.Control("CheckBox1").checked;
+  w.Press(Qt::Key_Space);
+  EXPECT_NE(w.form.Control("CheckBox1").checked, shown);
+  EXPECT_EQ(w.form.Store().SlotShown[1] != 0, !shown);
+}
+
+TEST(Keyboard, EveryReachableControlHasAName) {
+  KeyboardWindow w;
+  const auto name = [&](std::string_view control) {
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w.window.WidgetOf(w.form.Control(control)));
+    return a != nullptr ? a->text(QAccessible::Name).toStdString() : std::string("(no interface)");
+  };
+  struct Expected {
+    const char* control;
+    const char* name;
+  };
+  for (const Expected e : {Expected{"Button1", "Start"}, {"Edit1", "Number of nuclei"}, {"RadioButton3", "Slot 1"},
+                           {"RadioButton10", "Slot 8"}, {"CheckBox8", "Show slot 8"}, {"RadioButton15", "2000x2000"},
+                           {"BitBtn2", "Clear all"}, {"Button8", "Longer time axis"}, {"StringGrid1", "Summary table"}}) {
+    EXPECT_EQ(name(e.control), e.name);
+  }
+  for (const toolkit::Control* c : w.form.Form().TabSequence()) {
+    if (c->kind == toolkit::Kind::PageControl) continue;  // its tabs carry the page captions
+    EXPECT_FALSE(name(c->name).empty()) << c->name;
+  }
+}
+
+}  // namespace
+}  // namespace polycryst
