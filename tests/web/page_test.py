@@ -118,6 +118,26 @@ class Page(unittest.TestCase):
         edit.send_keys("25", Keys.ENTER)
         browser.wait_for_text(self.driver, "Label58", "Finished!", seconds=120)
 
+    def test_tab_visits_the_controls_in_the_windows_order(self):
+        from selenium.webdriver.common.keys import Keys
+        from selenium.webdriver.common.action_chains import ActionChains
+
+        def cycle(count):
+            self.driver.execute_script("document.querySelector('.pcw-tab.pcw-current').focus()")
+            names = []
+            for _ in range(count):
+                ActionChains(self.driver).send_keys(Keys.TAB).perform()
+                names.append(self.driver.execute_script("return document.activeElement.id"))
+            return names
+
+        # A browser stops once at a group of radios, on its checked one; the
+        # disabled "Halt/Resume" and height entry are passed by.
+        self.assertEqual(cycle(11), ["Edit1", "Button1", "Button4", "RadioButton3", "Button5", "RadioButton1",
+                                     "RadioButton11", "BitBtn1", "BitBtn2", "RadioButton14", "Button7"])
+        self.el("TabSheet2Tab").click()
+        self.assertEqual(cycle(9), ["StringGrid1", "Edit3", "Button2", "Button8", "Button9", "Button10",
+                                    "Button11", "Button12", "Button13"])
+
     def test_exit_ends_the_program_and_says_so(self):
         self.el("BitBtn1").click()
         self.assertEqual(self.el("pcw-ended").text, "polycryst has ended. Reload the page to start it again.")

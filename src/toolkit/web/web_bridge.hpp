@@ -19,6 +19,8 @@ void pcw_js_geometry(int element, int left, int top, int width, int height);
 void pcw_js_grid(int element, int rows, int columns, int rowHeight, const std::int32_t* widths);
 void pcw_js_cell(int element, int column, int row, const char* text);
 void pcw_js_page_index(int element, int index);
+// The element's place in the Tab order, from 1; a page control's is its tabs'.
+void pcw_js_tab_order(int element, int order);
 void pcw_js_timer(int element, int enabled, int interval);
 void pcw_js_picture(int element);  // the image's picture changed
 void pcw_js_repaint(int element);  // a paint surface is marked

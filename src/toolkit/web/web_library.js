@@ -12,6 +12,7 @@ mergeInto(LibraryManager.library, {
     kinds: [],
     parents: [],
     tabs: [],      // page element number -> its tab button
+    tabOrder: [],  // page control element number -> the tab index of its current tab
     pages: [],     // page control element number -> its page element numbers
     timers: {},
     dirtyImages: null,  // Sets, made by pcw_js_init: the library's objects are copied as text
@@ -443,6 +444,19 @@ mergeInto(LibraryManager.library, {
     if (cell.textContent !== text) cell.textContent = text;
   },
 
+  pcw_js_tab_order__deps: ['$PCW'],
+  pcw_js_tab_order: function(e, order) {
+    if (PCW.kinds[e] === PCW.K.PageControl) {
+      PCW.tabOrder[e] = order;
+      for (const page of PCW.pages[e] || []) {
+        if (PCW.tabs[page].tabIndex >= 0) PCW.tabs[page].tabIndex = order;
+      }
+      return;
+    }
+    // A table takes the focus too, to be scrolled and read.
+    (PCW.inputs[e] || PCW.els[e]).tabIndex = order;
+  },
+
   pcw_js_page_index__deps: ['$PCW'],
   pcw_js_page_index: function(e, index) {
     const pages = PCW.pages[e] || [];
@@ -451,7 +465,7 @@ mergeInto(LibraryManager.library, {
       PCW.els[pages[i]].hidden = !shown;
       PCW.tabs[pages[i]].setAttribute('aria-selected', shown ? 'true' : 'false');
       PCW.tabs[pages[i]].classList.toggle('pcw-current', shown);
-      PCW.tabs[pages[i]].tabIndex = shown ? 0 : -1;
+      PCW.tabs[pages[i]].tabIndex = shown ? (PCW.tabOrder[e] || 0) : -1;
     }
     // A page that comes into view is painted, as a window paints what it exposes.
     const page = pages[index];

@@ -27,6 +27,10 @@ WebWindow::WebWindow(Form& form, Size designPageSize) : form_(form), designPageS
     pcw_js_create(elements_.at(c), static_cast<int>(c->kind), parent, c->name.c_str(), c->accessibleName.c_str(),
                   c->wordWrap ? 1 : 0);
   }
+  // Positive tab indices in the model's order: they come before anything else of the
+  // document, and hidden pages drop out by themselves.
+  int order = 1;
+  for (Control* c : form_.TabSequence()) pcw_js_tab_order(elements_.at(c), order++);
   // The start-up state goes through the same path as every later change.
   for (Control* c : controls_) {
     for (Change change : {Change::Font, Change::Background, Change::Text, Change::Geometry, Change::Checked,
