@@ -6,11 +6,17 @@
 #                (and the batch tool and test suites for node)
 # make bench     installs what is missing, builds, and runs the benchmarks
 # make fuzz      installs what is missing and runs each fuzzer for a minute (fuzz/run)
+# make install   builds the release preset and installs it under PREFIX (default
+#                /usr/local; DESTDIR is honoured): the programs, manuals, completion,
+#                desktop entry, metainfo and icons
+# make package   builds the release preset and the Debian package
+#                build/release/packages/polycryst_<version>_<arch>.deb
 PRESET ?= release
+PREFIX ?= /usr/local
 BUILD  := build/$(PRESET)
 JOBS   ?= $(shell nproc)
 
-.PHONY: all deps build web run test test-all bench fuzz clean
+.PHONY: all deps build web run test test-all bench fuzz install package clean
 
 all: build
 
@@ -47,6 +53,15 @@ bench: build
 
 fuzz: deps
 	@fuzz/run 60
+
+# Both are of the release build, whatever PRESET says: that is what users get.
+install:
+	@$(MAKE) --no-print-directory build PRESET=release
+	@cmake --install build/release --prefix $(PREFIX)
+
+package:
+	@$(MAKE) --no-print-directory build PRESET=release
+	@cd build/release && cpack
 
 clean:
 	rm -rf build

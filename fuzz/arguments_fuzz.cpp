@@ -21,7 +21,7 @@ using polycryst::batch::ParseArguments;
 using polycryst::batch::RunCommandLine;
 using polycryst::batch::RunSpec;
 using polycryst::fuzz::IsDigit;
-using polycryst::fuzz::TrimBlanks;
+using polycryst::fuzz::TrimSpace;
 namespace store = polycryst::store;
 
 
@@ -31,9 +31,9 @@ std::string Joined(const std::vector<std::string_view>& args) {
   return out;
 }
 
-// An entry's integer: blanks and tabs around an optional sign and ASCII digits.
+// An entry's integer: white space around an optional sign and ASCII digits.
 std::optional<long long> ReadInteger(std::string_view s) {
-  s = TrimBlanks(s);
+  s = TrimSpace(s);
   bool negative = false;
   if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
     negative = s.front() == '-';
@@ -66,7 +66,7 @@ Expected ExpectedOptions(const std::vector<std::string_view>& args) {
   int fieldScale = 2;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string_view a = args[i];
-    if (a == "--help" || a == "-h") continue;
+    if (a == "--help" || a == "-h" || a == "--version") continue;
     if (a.starts_with("--")) {
       std::string_view name = a;
       std::string_view value;

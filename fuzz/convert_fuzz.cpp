@@ -20,7 +20,7 @@
 namespace {
 
 using polycryst::fuzz::IsDigit;
-using polycryst::fuzz::TrimBlanks;
+using polycryst::fuzz::TrimSpace;
 using polycryst::toolkit::FormatGeneral;
 using polycryst::toolkit::ParseInteger;
 using polycryst::toolkit::ParseReal;
@@ -37,7 +37,7 @@ bool IsIntegerForm(std::string_view s) {
 }
 
 void CheckInteger(std::string_view text) {
-  const std::string_view form = TrimBlanks(text);
+  const std::string_view form = TrimSpace(text);
   const auto parsed = ParseInteger(text);
 
   std::optional<std::int32_t> expected;
@@ -92,7 +92,7 @@ bool MantissaIsZero(std::string_view s) {
 }
 
 void CheckReal(std::string_view text) {
-  const std::string_view form = TrimBlanks(text);
+  const std::string_view form = TrimSpace(text);
   const auto parsed = ParseReal(text);
   if (parsed) {
     FUZZ_REQUIRE(std::isfinite(*parsed), "ParseReal(\"%s\") = %g", Printable(text).c_str(), *parsed);

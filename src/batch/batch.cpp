@@ -274,6 +274,7 @@ int RunCommandLine(std::span<const std::string_view> args, std::ostream& out, st
       return 2;
     }
     if (parsed.options->help) return WriteStandardOutput(out, err, UsageText());
+    if (parsed.options->version) return WriteStandardOutput(out, err, VersionText());
     return RunAndWrite(*parsed.options, out, err);
   } catch (const std::bad_alloc&) {
     err << Program << "out of memory\n";

@@ -5,6 +5,7 @@
 
 #include "toolkit/convert.hpp"
 #include "toolkit/utf8.hpp"
+#include "version.hpp"
 
 namespace polycryst::batch {
 
@@ -33,6 +34,7 @@ constexpr std::string_view Usage =
     "  --threads N            threads, 1 to 256 (default: the machine's cores): of the growth step, or\n"
     "                         with --repeat, runs performed at once; the results are the same for every N\n"
     "  --help                 this text\n"
+    "  --version              the program's name and version\n"
     "\n"
     "Without a RUN the batch is one spherulite:25 run. With --repeat above 1 there may be\n"
     "more RUNs than slots (at most 10000 runs in all), and --series, --image and --plots show\n"
@@ -97,6 +99,8 @@ constexpr std::string_view Options[] = {"--field", "--plate",  "--fit-limit", "-
 
 std::string_view UsageText() { return Usage; }
 
+std::string VersionText() { return "polycryst-batch " + std::string(Version) + "\n"; }
+
 std::string Quote(std::string_view s) {
   std::vector<std::size_t> starts;  // of the units: a character, or a byte that is not UTF-8
   for (std::size_t i = 0; i < s.size(); i += toolkit::NextUtf8(s, i).length) starts.push_back(i);
@@ -123,6 +127,10 @@ ParseResult ParseArguments(std::span<const std::string_view> args) {
     const std::string_view arg = args[i];
     if (arg == "--help" || arg == "-h") {
       options.help = true;
+      continue;
+    }
+    if (arg == "--version") {
+      options.version = true;
       continue;
     }
     if (arg.starts_with("--")) {

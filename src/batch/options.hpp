@@ -34,6 +34,7 @@ struct BatchOptions {
   std::optional<std::string> plotsPrefix;
   int threads = 0;  // of the growth step, or with repeats of the runs at once; 0: the machine's cores
   bool help = false;
+  bool version = false;
 };
 
 struct ParseResult {
@@ -45,6 +46,7 @@ struct ParseResult {
 ParseResult ParseArguments(std::span<const std::string_view> args);
 
 std::string_view UsageText();
+std::string VersionText();  // "polycryst-batch <version>" and a newline
 
 // Text typed by a user, made safe to show in a one-line message on a terminal: between
 // single quotes; backslash and quote escaped; control characters (C0, DEL, C1), the

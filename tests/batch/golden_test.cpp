@@ -14,6 +14,7 @@
 #include "batch/batch.hpp"
 #include "support/png_reader.hpp"
 #include "tool_process.hpp"
+#include "version.hpp"
 
 namespace polycryst::batch {
 namespace {
@@ -147,6 +148,20 @@ TEST(Tool, HelpShowsTheUsage) {
   EXPECT_NE(run.out.find("spherulite:N"), std::string::npos);
   EXPECT_EQ(run.err, "");
   fs::remove_all(work);
+}
+
+// --version answers alone, whatever else the command line asks for.
+TEST(Tool, VersionNamesTheProgramAndRunsNothing) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--version"}, {"spherulite:3", "--version", "--series", "s.csv", "--image", "p"}}) {
+    const fs::path work = FreshDirectory("version");
+    const ToolRun run = RunTool(work, args);
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(run.out, "polycryst-batch " + std::string(Version) + "\n");
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(fs::is_empty(work)) << args.size() << " arguments";
+    fs::remove_all(work);
+  }
 }
 
 }  // namespace
