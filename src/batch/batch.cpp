@@ -42,6 +42,7 @@ bool Batch::Run(const BatchOptions& options, std::string& error) {
   if (options.repeats > 1) return RunRepeats(options, error);
   experiment_.SetFitUpperLimit(options.fitLimit);
   experiment_.SetThreads(options.threads);
+  experiment_.UsePlainStep(options.plainStep);
   experiment_.Seed(options.seed);
   for (const RunSpec& run : options.runs) {
     const int k = experiment_.Store().CurrentSlot;
@@ -81,6 +82,7 @@ bool Batch::RunRepeats(const BatchOptions& options, std::string& error) {
   pool.Run(threads, [&](int) {
     try {
       runs::Experiment e(1);
+      e.UsePlainStep(options.plainStep);
       for (int j = next++; j < jobs && !stop; j = next++) {
         const int r = j / repeats;
         const int i = j % repeats;

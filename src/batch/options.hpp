@@ -32,6 +32,7 @@ struct BatchOptions {
   std::optional<std::string> statsPath;
   std::optional<std::string> runsPath;
   std::optional<std::string> plotsPrefix;
+  bool plainStep = false;  // the plain growth step instead of the fast one: what a benchmark measures against
   int threads = 0;  // of the growth step, or with repeats of the runs at once; 0: the machine's cores
   bool help = false;
   bool version = false;

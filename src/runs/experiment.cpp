@@ -2,6 +2,7 @@
 
 #include "runs/smoothing.hpp"
 #include "sim/colours.hpp"
+#include "sim/growth.hpp"
 
 namespace polycryst::runs {
 
@@ -77,7 +78,10 @@ sim::StartResult Experiment::Start(const sim::RunConditions& conditions) {
   return result;
 }
 
-bool Experiment::Step() { return growth_->Step(*field_, *store_, store_->CurrentSlot, plate_); }
+bool Experiment::Step() {
+  if (plainStep_) return sim::GrowthStep(*field_, *store_, store_->CurrentSlot, plate_);
+  return growth_->Step(*field_, *store_, store_->CurrentSlot, plate_);
+}
 
 bool Experiment::AtEnd() const {
   const store::SlotStore& s = *store_;

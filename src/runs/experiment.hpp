@@ -46,6 +46,9 @@ class Experiment {
   sim::Generator& MutableGenerator() { return generator_; }
   int Threads() const { return growth_->Threads(); }
   void SetThreads(int threads);  // 0: the machine's cores; results do not depend on it
+  // The plain growth step, on the calling thread, instead of the fast one (the same
+  // results): the reference that the fast step is measured against.
+  void UsePlainStep(bool plain) { plainStep_ = plain; }
 
   // Slot 1 current and every slot empty, the chosen field in slot 1, the fit window
   // 0 to 0.99, the picture black, the generator seeded with 1, "Ready".
@@ -93,6 +96,7 @@ class Experiment {
   std::unique_ptr<sim::Field> field_;
   sim::Generator generator_;
   std::unique_ptr<sim::FastGrowth> growth_;
+  bool plainStep_ = false;
   sim::Plate plate_ = sim::Plate::Off;  // of the run in progress
 };
 

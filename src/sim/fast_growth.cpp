@@ -2,10 +2,18 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
-#include <limits>
-#include <span>
 #include <utility>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(__wasm_simd128__)
+#include <wasm_simd128.h>
+#endif
 
 #include "sim/colours.hpp"
 #include "sim/growth.hpp"
@@ -14,9 +22,10 @@ namespace polycryst::sim {
 
 namespace {
 
-constexpr std::uint32_t NoRank = std::numeric_limits<std::uint32_t>::max();
-constexpr std::uint32_t NoCell = std::numeric_limits<std::uint32_t>::max();
-constexpr FastHit Unused{NoCell, NoRank};
+// A tile is 8 x 8 cells: small enough that the cells behind a front fill whole tiles
+// soon, large enough that a chunk's cells lie in a few of them.
+constexpr int TileBits = 3;
+constexpr int TileCells = 1 << (2 * TileBits);
 
 // floor for coordinates far inside int, and the periodic wrap for -2 size <= c < 3 size:
 // the nucleus lies in the field and a point is at most a radius (the step limit is one
@@ -47,74 +56,37 @@ int ShiftFor(int size) {
   return shift;
 }
 
+// Whether every tile of columns tx0 .. tx1 and rows ty0 .. ty1 (inclusive) is full. A
+// column of tiles starts on a word of the map: its rows are at least 64 tiles.
+inline bool TilesFull(const std::uint64_t* full, int tileShift, int tx0, int tx1, int ty0, int ty1) {
+  const int w0 = ty0 >> 6, w1 = ty1 >> 6;
+  for (int tx = tx0; tx <= tx1; ++tx) {
+    const std::uint64_t* column = full + (static_cast<std::size_t>(tx) << tileShift >> 6);
+    for (int w = w0; w <= w1; ++w) {
+      const int lo = w == w0 ? ty0 & 63 : 0;
+      const int hi = w == w1 ? ty1 & 63 : 63;
+      const std::uint64_t want = (~std::uint64_t{0} >> (63 - hi)) & (~std::uint64_t{0} << lo);
+      if ((column[w] & want) != want) return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
-FastGrowth::FastGrowth(int threads, std::int64_t pointsPerSlice, CellLoops loops)
-    : pool_(threads),
-      pointsPerSlice_(std::max<std::int64_t>(1, pointsPerSlice)),
-      avx2_(loops == CellLoops::Fastest && ProcessorHasAvx2()),
-      hits_(static_cast<std::size_t>(pool_.Threads())) {}
-
-void FastGrowth::PreparePixels(const Field& field, int size) {
-  pixelScale_ = field.PixelScale;
-  pixelOf_.resize(static_cast<std::size_t>(size));
-  for (int x = 0; x < size; ++x) pixelOf_[static_cast<std::size_t>(x)] = static_cast<int>(x / field.PixelScale);
-  pixelRank_.assign(static_cast<std::size_t>(field.FieldBitmap.Width()) * field.FieldBitmap.Height(), 0);
-}
-
-void FastGrowth::Prepare(const Field& field, const RunKey& key, int step, std::int32_t count) {
-  if (field.PixelScale != pixelScale_ || pixelOf_.size() != static_cast<std::size_t>(key.size) ||
-      pixelRank_.size() != static_cast<std::size_t>(field.FieldBitmap.Width()) * field.FieldBitmap.Height()) {
-    PreparePixels(field, key.size);
+// Whether the cells x0 .. x1 by y0 .. y1, all inside the field, lie in tiles that were
+// full when the step began: then no point there can claim anything.
+struct DeadTest {
+  const std::uint64_t* full;  // nullptr: nothing is dead
+  int tileShift;
+  bool operator()(int x0, int x1, int y0, int y1) const {
+    return full != nullptr && TilesFull(full, tileShift, x0 >> TileBits, x1 >> TileBits, y0 >> TileBits, y1 >> TileBits);
   }
-  if (key == run_ && step == lastStep_ + 1 && count == lastCount_) return;
-  // A new run, or a step that did not come from here: take the field as it stands.
-  const bool sameRun = key == run_ && step != 1;
-  run_ = key;
-  const int size = key.size;
-  shift_ = ShiftFor(size);
-  const std::size_t cells = std::size_t{1} << (2 * shift_);
-  occupied_.assign(cells / 64 + 1, 0);
-  reached_.assign(cells / 64 + 1, 0);
-  shared_.assign(cells / 64 + 1, 0);
-  for (int x = 0; x < size; ++x) {
-    for (int y = 0; y < size; ++y) {
-      if (field.Cell(x, y) != 0) {
-        const std::uint32_t cell = static_cast<std::uint32_t>(x) << shift_ | static_cast<std::uint32_t>(y);
-        occupied_[cell >> 6] |= std::uint64_t{1} << (cell & 63);
-      }
-    }
-  }
-  if (sameRun && !cos_.empty()) return;
-
-  cos_.clear();
-  sin_.clear();
-  colours_.clear();
-  if (key.mode == static_cast<int>(store::SlotMode::Spherulite)) {
-    const double dtheta = std::pow(key.nuclei, 0.33) * AngleCoefficient(key.scale);
-    for (double theta = 0.0; theta <= Pi; theta += dtheta) {
-      cos_.push_back(std::cos(theta));
-      sin_.push_back(std::sin(theta));
-      colours_.push_back(SpheruliteColour(theta, key.plate));
-    }
-    walk_ = static_cast<std::int64_t>(cos_.size());
-    dx_.assign(cos_.size(), 0.0);
-    dy_.assign(cos_.size(), 0.0);
-    reach_.reserve(cos_.size() / AngleChunk + 1);
-  } else {
-    walk_ = 8 * key.height - 7;
-    for (int j = 1; j <= key.nuclei; ++j) {
-      const double a = field.NucleusAngle[j];
-      cos_.push_back(std::cos(a));
-      sin_.push_back(std::sin(a));
-      colours_.push_back(CylindriteColour(a, key.plate));
-    }
-  }
-}
+};
 
 namespace {
 
-// The cell number of a coordinate. A front that stays inside the field needs neither
+// The cell number of a coordinate. A chunk that stays inside the field needs neither
 // the wrap nor floor's correction for negative values.
 template <bool Wraps>
 inline std::uint32_t CellOf(double p, int size) {
@@ -125,35 +97,6 @@ inline std::uint32_t CellOf(double p, int size) {
   }
 }
 
-// The points of a walk are taken a block at a time, in three plain loops the compiler
-// can vectorise or keep branch-free: the cells of the block's points; the points whose
-// cell differs from the previous point's on the same side (the rest can never win);
-// of those, the ones on cells amorphous at the start of the step.
-constexpr int Block = 512;
-
-struct Side {
-  std::uint32_t cell[Block + 1];  // cell[0]: the last cell of the previous block
-  std::uint16_t fresh[Block];
-};
-
-// Appends the block's new points of one side with rank first + 2 q to out.
-inline FastHit* KeepFresh(FastHit* out, Side& side, int n, std::uint32_t first, std::uint32_t stride,
-                          const std::uint64_t* occupied) {
-  int count = 0;
-  for (int q = 0; q < n; ++q) {
-    side.fresh[count] = static_cast<std::uint16_t>(q);
-    count += side.cell[q + 1] != side.cell[q];
-  }
-  for (int f = 0; f < count; ++f) {
-    const int q = side.fresh[f];
-    const std::uint32_t cell = side.cell[q + 1];
-    *out = {cell, first + static_cast<std::uint32_t>(q) * stride};
-    out += !Occupied(occupied, cell);
-  }
-  side.cell[0] = side.cell[n];
-  return out;
-}
-
 // wasm SIMD holds two doubles: four points an iteration keep its lanes busy.
 #if defined(__wasm__)
 #define POLYCRYST_WIDE_LOOP _Pragma("clang loop vectorize_width(4) interleave_count(2)")
@@ -161,52 +104,23 @@ inline FastHit* KeepFresh(FastHit* out, Side& side, int n, std::uint32_t first, 
 #define POLYCRYST_WIDE_LOOP
 #endif
 
-// Written once, inlined into the baseline and the AVX2 build of each loop below.
-template <bool Wraps>
-[[gnu::always_inline]] inline void CircleCellLoop(std::uint32_t* a, std::uint32_t* b, double x, double y,
-                                                  const double* dx, const double* dy, int q0, int q1, int size,
-                                                  int shift) {
+// The cells of one side of a nucleus for n angles: side A adds the front's offsets to
+// the nucleus, side B subtracts them. Written once, inlined into the baseline and the
+// AVX2 build of each loop below.
+template <bool Wraps, bool SideA>
+[[gnu::always_inline]] inline void CircleCellLoop(std::uint32_t* cells, double x, double y, const double* dx,
+                                                  const double* dy, int n, int size, int shift) {
   POLYCRYST_WIDE_LOOP
-  for (int q = q0; q < q1; ++q) {
-    a[q] = CellOf<Wraps>(x + dx[q], size) << shift | CellOf<Wraps>(y + dy[q], size);
-    b[q] = CellOf<Wraps>(x - dx[q], size) << shift | CellOf<Wraps>(y - dy[q], size);
-  }
-}
-
-// The points of one nucleus, angles i0 .. i1 - 1, that may win their cell. Only the
-// chunks of angles whose points may leave the field take the wrap.
-template <class Loops>
-FastHit* WalkCircle(const Loops& loops, FastHit* out, double x, double y, const double* dx, const double* dy,
-                    const FrontReach* reach, std::int64_t i0, std::int64_t i1, std::uint32_t rank, std::uint32_t stride,
-                    int size, int shift, const std::uint64_t* occupied) {
-  Side a, b;
-  a.cell[0] = b.cell[0] = NoCell;
-  for (std::int64_t i = i0; i < i1; i += Block) {
-    const int n = static_cast<int>(std::min<std::int64_t>(Block, i1 - i));
-    const double* bx = dx + i;
-    const double* by = dy + i;
-    for (int q = 0; q < n;) {
-      const std::int64_t at = i + q;
-      const int end = static_cast<int>(std::min<std::int64_t>(n, q + AngleChunk - at % AngleChunk));
-      const FrontReach& c = reach[at / AngleChunk];
-      // Rounding is monotonic, so these bound the coordinates of every point of the chunk.
-      if (x + c.dxMin >= 0.0 && x + c.dxMax < size && x - c.dxMax >= 0.0 && x - c.dxMin < size && y + c.dyMin >= 0.0 &&
-          y + c.dyMax < size && y - c.dyMax >= 0.0 && y - c.dyMin < size) {
-        loops.circleInside(a.cell + 1, b.cell + 1, x, y, bx, by, q, end, size, shift);
-      } else {
-        loops.circleWrapped(a.cell + 1, b.cell + 1, x, y, bx, by, q, end, size, shift);
-      }
-      q = end;
+  for (int q = 0; q < n; ++q) {
+    if constexpr (SideA) {
+      cells[q] = CellOf<Wraps>(x + dx[q], size) << shift | CellOf<Wraps>(y + dy[q], size);
+    } else {
+      cells[q] = CellOf<Wraps>(x - dx[q], size) << shift | CellOf<Wraps>(y - dy[q], size);
     }
-    const std::uint32_t first = rank + static_cast<std::uint32_t>(i - i0) * stride;
-    out = KeepFresh(out, a, n, first, stride, occupied);
-    out = KeepFresh(out, b, n, first + 1, stride, occupied);
   }
-  return out;
 }
 
-// One plate: the points beside a needle, coordinates as GrowthStep computes them; the
-// walk and the search for its part inside the field both take them from At.
+// One plate: the points beside a needle, coordinates as GrowthStep computes them.
 struct PlatePoints {
   double x, y, ca, sa, rsa, rca;
   double Ax(std::int64_t m) const { return x + static_cast<double>(m) * 0.125 * ca; }
@@ -218,71 +132,124 @@ struct PlatePoints {
   }
 };
 
-template <bool Wraps>
-[[gnu::always_inline]] inline void PlateCellLoop(std::uint32_t* a, std::uint32_t* b, const PlatePoints& p, int base,
-                                                 int n, int size, int shift) {
+template <bool Wraps, bool SideA>
+[[gnu::always_inline]] inline void PlateCellLoop(std::uint32_t* cells, const PlatePoints& p, int base, int n, int size,
+                                                 int shift) {
   for (int q = 0; q < n; ++q) {
     const auto [axs, ays, bxs, bys] = p.At(base + q);
-    a[q] = CellOf<Wraps>(axs, size) << shift | CellOf<Wraps>(ays, size);
-    b[q] = CellOf<Wraps>(bxs, size) << shift | CellOf<Wraps>(bys, size);
+    if constexpr (SideA) {
+      cells[q] = CellOf<Wraps>(axs, size) << shift | CellOf<Wraps>(ays, size);
+    } else {
+      cells[q] = CellOf<Wraps>(bxs, size) << shift | CellOf<Wraps>(bys, size);
+    }
   }
 }
 
-// The four cell loops, built for the baseline every x86-64 processor has and for AVX2,
-// which does twice the points an instruction. Both give the same numbers: the loops only
-// add, subtract, multiply and truncate, and nothing is fused (-ffp-contract=off).
+// The repeat pass of a chunk of n <= 64 cells: bit q set where cells[q] differs from
+// cells[q - 1], and bit 0; a point on its predecessor's cell can never claim. The vector
+// forms compare four or eight cells with their predecessors at once.
+using RepeatPass = std::uint64_t (*)(const std::uint32_t* cells, int n);
+
+std::uint64_t RepeatsFrom(const std::uint32_t* cells, int from, int n, std::uint64_t mask) {
+  for (int q = std::max(from, 1); q < n; ++q) mask |= static_cast<std::uint64_t>(cells[q] != cells[q - 1]) << q;
+  return mask;
+}
+
+[[maybe_unused]] std::uint64_t RepeatScalar(const std::uint32_t* cells, int n) { return RepeatsFrom(cells, 1, n, 1); }
+
+#if defined(__SSE2__)
+std::uint64_t RepeatSse2(const std::uint32_t* cells, int n) {
+  std::uint64_t mask = 1;
+  int q = 1;
+  for (; q + 4 <= n; q += 4) {
+    const __m128i now = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + q));
+    const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + q - 1));
+    const unsigned same = static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(now, before))));
+    mask |= static_cast<std::uint64_t>(~same & 15u) << q;
+  }
+  return RepeatsFrom(cells, q, n, mask);
+}
+#endif
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) std::uint64_t RepeatAvx2(const std::uint32_t* cells, int n) {
+  std::uint64_t mask = 1;
+  int q = 1;
+  for (; q + 8 <= n; q += 8) {
+    const __m256i now = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cells + q));
+    const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cells + q - 1));
+    const unsigned same = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(now, before))));
+    mask |= static_cast<std::uint64_t>(~same & 255u) << q;
+  }
+  return RepeatsFrom(cells, q, n, mask);
+}
+#endif
+
+#if defined(__wasm_simd128__)
+std::uint64_t RepeatWasm(const std::uint32_t* cells, int n) {
+  std::uint64_t mask = 1;
+  int q = 1;
+  for (; q + 4 <= n; q += 4) {
+    const v128_t now = wasm_v128_load(cells + q);
+    const v128_t before = wasm_v128_load(cells + q - 1);
+    const unsigned same = wasm_i32x4_bitmask(wasm_i32x4_eq(now, before));
+    mask |= static_cast<std::uint64_t>(~same & 15u) << q;
+  }
+  return RepeatsFrom(cells, q, n, mask);
+}
+#endif
+
+// The loops, built for the baseline every x86-64 processor has and for AVX2, which
+// does twice the points an instruction; [0] is side A, [1] side B. Both builds give the
+// same numbers: the loops only add, subtract, multiply and truncate, and nothing is
+// fused (-ffp-contract=off).
+using CircleLoop = void (*)(std::uint32_t*, double, double, const double*, const double*, int, int, int);
+using PlateLoop = void (*)(std::uint32_t*, const PlatePoints&, int, int, int, int);
 struct CellLoopSet {
-  void (*circleInside)(std::uint32_t*, std::uint32_t*, double, double, const double*, const double*, int, int, int,
-                       int);
-  void (*circleWrapped)(std::uint32_t*, std::uint32_t*, double, double, const double*, const double*, int, int, int,
-                        int);
-  void (*plateInside)(std::uint32_t*, std::uint32_t*, const PlatePoints&, int, int, int, int);
-  void (*plateWrapped)(std::uint32_t*, std::uint32_t*, const PlatePoints&, int, int, int, int);
+  CircleLoop circleInside[2], circleWrapped[2];
+  PlateLoop plateInside[2], plateWrapped[2];
+  RepeatPass repeats;
 };
 
-#define POLYCRYST_CELL_LOOPS(Name, Attribute)                                                                  \
-  Attribute void Name##CircleInside(std::uint32_t* a, std::uint32_t* b, double x, double y, const double* dx,  \
-                                    const double* dy, int q0, int q1, int size, int shift) {                   \
-    CircleCellLoop<false>(a, b, x, y, dx, dy, q0, q1, size, shift);                                            \
-  }                                                                                                            \
-  Attribute void Name##CircleWrapped(std::uint32_t* a, std::uint32_t* b, double x, double y, const double* dx, \
-                                     const double* dy, int q0, int q1, int size, int shift) {                  \
-    CircleCellLoop<true>(a, b, x, y, dx, dy, q0, q1, size, shift);                                             \
-  }                                                                                                            \
-  Attribute void Name##PlateInside(std::uint32_t* a, std::uint32_t* b, const PlatePoints& p, int base, int n,  \
-                                   int size, int shift) {                                                      \
-    PlateCellLoop<false>(a, b, p, base, n, size, shift);                                                       \
-  }                                                                                                            \
-  Attribute void Name##PlateWrapped(std::uint32_t* a, std::uint32_t* b, const PlatePoints& p, int base, int n, \
-                                    int size, int shift) {                                                     \
-    PlateCellLoop<true>(a, b, p, base, n, size, shift);                                                        \
-  }                                                                                                            \
-  constexpr CellLoopSet Name{Name##CircleInside, Name##CircleWrapped, Name##PlateInside, Name##PlateWrapped};
+#define POLYCRYST_CIRCLE_LOOP(Name, Attribute, Wraps, SideA)                                                      \
+  Attribute void Name(std::uint32_t* cells, double x, double y, const double* dx, const double* dy, int n, int size, \
+                      int shift) {                                                                                \
+    CircleCellLoop<Wraps, SideA>(cells, x, y, dx, dy, n, size, shift);                                            \
+  }
+#define POLYCRYST_PLATE_LOOP(Name, Attribute, Wraps, SideA)                                               \
+  Attribute void Name(std::uint32_t* cells, const PlatePoints& p, int base, int n, int size, int shift) { \
+    PlateCellLoop<Wraps, SideA>(cells, p, base, n, size, shift);                                          \
+  }
+#define POLYCRYST_CELL_LOOPS(Name, Attribute, Repeats)                                                  \
+  POLYCRYST_CIRCLE_LOOP(Name##CircleInsideA, Attribute, false, true)                                    \
+  POLYCRYST_CIRCLE_LOOP(Name##CircleInsideB, Attribute, false, false)                                   \
+  POLYCRYST_CIRCLE_LOOP(Name##CircleWrappedA, Attribute, true, true)                                    \
+  POLYCRYST_CIRCLE_LOOP(Name##CircleWrappedB, Attribute, true, false)                                   \
+  POLYCRYST_PLATE_LOOP(Name##PlateInsideA, Attribute, false, true)                                      \
+  POLYCRYST_PLATE_LOOP(Name##PlateInsideB, Attribute, false, false)                                     \
+  POLYCRYST_PLATE_LOOP(Name##PlateWrappedA, Attribute, true, true)                                      \
+  POLYCRYST_PLATE_LOOP(Name##PlateWrappedB, Attribute, true, false)                                     \
+  constexpr CellLoopSet Name{{Name##CircleInsideA, Name##CircleInsideB},                                \
+                             {Name##CircleWrappedA, Name##CircleWrappedB},                              \
+                             {Name##PlateInsideA, Name##PlateInsideB},                                  \
+                             {Name##PlateWrappedA, Name##PlateWrappedB},                                \
+                             Repeats};
 
-POLYCRYST_CELL_LOOPS(BaselineLoops, )
+#if defined(__SSE2__)
+POLYCRYST_CELL_LOOPS(BaselineLoops, , RepeatSse2)
+#elif defined(__wasm_simd128__)
+POLYCRYST_CELL_LOOPS(BaselineLoops, , RepeatWasm)
+#else
+POLYCRYST_CELL_LOOPS(BaselineLoops, , RepeatScalar)
+#endif
 #if defined(__x86_64__)
-POLYCRYST_CELL_LOOPS(Avx2Loops, __attribute__((target("avx2"))))
+POLYCRYST_CELL_LOOPS(Avx2Loops, __attribute__((target("avx2"))), RepeatAvx2)
 #else
 constexpr CellLoopSet Avx2Loops = BaselineLoops;
 #endif
 #undef POLYCRYST_CELL_LOOPS
-
-template <bool Wraps>
-FastHit* WalkPlate(const CellLoopSet& loops, FastHit* out, Side& a, Side& b, const PlatePoints& p, std::int64_t m0,
-                   std::int64_t m1, std::uint32_t rank, int size, int shift, const std::uint64_t* occupied) {
-  for (std::int64_t m = m0; m < m1; m += Block) {
-    const int n = static_cast<int>(std::min<std::int64_t>(Block, m1 - m));
-    if constexpr (Wraps) {
-      loops.plateWrapped(a.cell + 1, b.cell + 1, p, static_cast<int>(m), n, size, shift);
-    } else {
-      loops.plateInside(a.cell + 1, b.cell + 1, p, static_cast<int>(m), n, size, shift);
-    }
-    const std::uint32_t first = rank + static_cast<std::uint32_t>(m - m0) * 2;
-    out = KeepFresh(out, a, n, first, 2, occupied);
-    out = KeepFresh(out, b, n, first + 1, 2, occupied);
-  }
-  return out;
-}
+#undef POLYCRYST_PLATE_LOOP
+#undef POLYCRYST_CIRCLE_LOOP
 
 // The positions lo .. hi - 1 within m0 .. m1 - 1 whose points all lie inside the field.
 // Every coordinate is a monotonic function of m (exact products by 0.125, then rounded
@@ -315,172 +282,149 @@ std::pair<std::int64_t, std::int64_t> InsideRange(const PlatePoints& p, std::int
   return {lo, std::max(lo, hi)};
 }
 
-// Room for another count hits, kept from step to step.
-FastHit* Reserve(FastHits& hits, std::size_t more) {
-  if (hits.count + more > hits.buffer.size()) hits.buffer.resize(std::max(2 * hits.buffer.size(), hits.count + more));
-  return hits.buffer.data() + hits.count;
+// The cells of one axis from coordinate lo to hi (lo <= hi, both within the wrap's
+// reach), wrapped into the field: one interval, or two where they cross its edge.
+struct Span {
+  int count;
+  int from[2], to[2];
+};
+
+inline int FloorOf(double p) {
+  const int c = static_cast<int>(p);
+  return c - (p < c);
 }
+
+inline int Fold(int c, int size) {
+  while (c < 0) c += size;
+  while (c >= size) c -= size;
+  return c;
+}
+
+inline Span WrapSpan(double lo, double hi, int size) {
+  int c0 = FloorOf(lo), c1 = FloorOf(hi);
+  if (c0 >= 0 && c1 < size) return {1, {c0, 0}, {c1, 0}};  // most chunks
+  if (c1 - c0 + 1 >= size) return {1, {0, 0}, {size - 1, 0}};
+  c0 = Fold(c0, size);
+  c1 = Fold(c1, size);
+  if (c0 <= c1) return {1, {c0, 0}, {c1, 0}};
+  return {2, {c0, 0}, {size - 1, c1}};
+}
+
+// Claims straight into the field, as the plain step does: a cell still amorphous when a
+// point reaches it is taken, painted in the point's colour, and counted.
+struct DirectClaimer {
+  std::int16_t* grid;
+  std::uint64_t* occupied;
+  const int* pixelOf;
+  toolkit::Picture& picture;
+  int width, height, shift;
+  std::uint32_t mask;
+  std::int32_t stopAt;  // the claims that fill the field, for a strip that owns all of it
+  std::int32_t claimed = 0;
+
+  // Returns true when the field is full.
+  template <class Counter>
+  bool Claim(std::uint32_t cell, toolkit::Rgb colour, Counter&& countTaken) {
+    std::uint64_t& word = occupied[cell >> 6];
+    const std::uint64_t bit = std::uint64_t{1} << (cell & 63);
+    if (word & bit) return false;
+    word |= bit;
+    const std::uint32_t x = cell >> shift;
+    const std::uint32_t y = cell & mask;
+    grid[static_cast<std::size_t>(x) * GridSide + y] = 1;
+    countTaken(x, y);
+    const int column = pixelOf[x];
+    const int row = pixelOf[y];
+    if (column < width && row < height) picture.SetPixel(column, row, colour);
+    return ++claimed == stopAt;
+  }
+};
 
 }  // namespace
 
-// Slice slice of slices of the walks of all nuclei, taken nucleus by nucleus: walk(j,
-// from, to, out) appends the hits of nucleus j + 1's points from .. to - 1 at out.
-template <class Walk>
-void FastGrowth::SampleSlice(int slice, int slices, Walk&& walk) {
-  const std::int64_t total = walk_ * run_.nuclei;
-  std::int64_t w = total * slice / slices;
-  const std::int64_t end = total * (slice + 1) / slices;
-  FastHits& hits = hits_[static_cast<std::size_t>(slice)];
-  hits.count = 0;
-  while (w < end) {
-    const int j = static_cast<int>(w / walk_);
-    const std::int64_t from = w - j * walk_;
-    const std::int64_t to = std::min(walk_, end - j * walk_);
-    FastHit* const first = Reserve(hits, static_cast<std::size_t>(2 * (to - from)));
-    hits.count += static_cast<std::size_t>(walk(j, from, to, first) - first);
-    w = j * walk_ + to;
+FastGrowth::FastGrowth(int threads, std::int64_t pointsPerSlice, CellLoops loops)
+    : pool_(threads),
+      pointsPerSlice_(std::max<std::int64_t>(1, pointsPerSlice)),
+      avx2_(loops == CellLoops::Fastest && ProcessorHasAvx2()),
+      strips_(static_cast<std::size_t>(pool_.Threads())) {}
+
+void FastGrowth::Prepare(const Field& field, const RunKey& key, int step, std::int32_t count) {
+  if (field.PixelScale != pixelScale_ || pixelOf_.size() != static_cast<std::size_t>(key.size)) {
+    pixelScale_ = field.PixelScale;
+    pixelOf_.resize(static_cast<std::size_t>(key.size));
+    for (int x = 0; x < key.size; ++x) pixelOf_[static_cast<std::size_t>(x)] = static_cast<int>(x / field.PixelScale);
   }
-}
-
-void FastGrowth::SampleSpherulites(const Field& field, int slice, int slices) {
-  const CellLoopSet& loops = avx2_ ? Avx2Loops : BaselineLoops;
-  const std::uint32_t stride = static_cast<std::uint32_t>(run_.nuclei) * 2;
-  SampleSlice(slice, slices, [&](int j, std::int64_t i0, std::int64_t i1, FastHit* out) {
-    const std::uint32_t rank = static_cast<std::uint32_t>(i0) * stride + 2 * static_cast<std::uint32_t>(j);
-    return WalkCircle(loops, out, field.NucleusX[j + 1], field.NucleusY[j + 1], dx_.data(), dy_.data(), reach_.data(),
-                      i0, i1, rank, stride, run_.size, shift_, occupied_.data());
-  });
-}
-
-void FastGrowth::SampleCylindrites(const Field& field, int slice, int slices, double r) {
-  const CellLoopSet& loops = avx2_ ? Avx2Loops : BaselineLoops;
-  const int size = run_.size;
-  const int shift = shift_;
-  const std::uint64_t* occupied = occupied_.data();
-  SampleSlice(slice, slices, [&](int j, std::int64_t m0, std::int64_t m1, FastHit* out) {
-    const double ca = cos_[static_cast<std::size_t>(j)];
-    const double sa = sin_[static_cast<std::size_t>(j)];
-    const PlatePoints plate{
-        static_cast<double>(field.NucleusX[j + 1]), static_cast<double>(field.NucleusY[j + 1]), ca, sa, r * sa, r * ca};
-    const auto rankAt = [&](std::int64_t m) { return static_cast<std::uint32_t>((j * walk_ + m) * 2); };
-    // Only the ends of a needle that crosses the edge of the field need the wrap.
-    const auto [lo, hi] = InsideRange(plate, m0, m1, size);
-    Side a, b;
-    a.cell[0] = b.cell[0] = NoCell;
-    if (lo > m0) out = WalkPlate<true>(loops, out, a, b, plate, m0, lo, rankAt(m0), size, shift, occupied);
-    if (hi > lo) out = WalkPlate<false>(loops, out, a, b, plate, lo, hi, rankAt(lo), size, shift, occupied);
-    if (m1 > hi) out = WalkPlate<true>(loops, out, a, b, plate, hi, m1, rankAt(hi), size, shift, occupied);
-    return out;
-  });
-}
-
-void FastGrowth::Claim(Field& field, store::SlotStore& store, int k, int slices) {
-  const std::span<const FastHits> lists(hits_.data(), static_cast<std::size_t>(slices));
-  // Most cells are hit once in a step; only those hit more than once need their ranks
-  // compared. Marking hits in bit maps finds them without an array by cell, whose random
-  // reads would cost more than all the rest.
-  std::uint64_t* reached = reached_.data();
-  std::uint64_t* shared = shared_.data();
-  std::size_t total = 0;
-  std::size_t repeats = 0;
-  for (const FastHits& hits : lists) {
-    for (const FastHit& h : std::span(hits.buffer.data(), hits.count)) {
-      const std::uint64_t bit = std::uint64_t{1} << (h.cell & 63);
-      const std::uint64_t seen = reached[h.cell >> 6] & bit;
-      reached[h.cell >> 6] |= bit;
-      shared[h.cell >> 6] |= seen;
-      repeats += seen != 0;
-    }
-    total += hits.count;
-  }
-  const std::size_t distinct = total - repeats;
-  // The smallest rank on each cell hit more than once, in a small open-addressed table
-  // (at most 2 * repeats such hits, so it stays at most half full).
-  std::size_t slots = 1024;
-  while (slots < 4 * repeats) slots *= 2;
-  if (best_.size() < slots) best_.assign(slots, Unused);
-  const std::uint32_t probeMask = static_cast<std::uint32_t>(slots - 1);
-  const auto slotOf = [&](std::uint32_t cell) {
-    std::uint32_t i = (cell * 0x9E3779B1u) & probeMask;
-    while (best_[i].cell != cell && best_[i].cell != NoCell) i = (i + 1) & probeMask;
-    return i;
-  };
-  if (repeats != 0) {
-    for (const FastHits& hits : lists) {
-      for (const FastHit& h : std::span(hits.buffer.data(), hits.count)) {
-        if (!Occupied(shared, h.cell)) continue;
-        const std::uint32_t i = slotOf(h.cell);
-        if (best_[i].cell == NoCell) {
-          best_[i] = h;
-          usedSlots_.push_back(i);
-        } else {
-          best_[i].rank = std::min(best_[i].rank, h.rank);
-        }
+  if (key == run_ && step == lastStep_ + 1 && count == lastCount_) return;
+  // A new run, or a step that did not come from here: take the field as it stands.
+  const bool sameRun = key == run_ && step != 1;
+  run_ = key;
+  const int size = key.size;
+  shift_ = ShiftFor(size);
+  occupied_.assign((std::size_t{1} << (2 * shift_)) / 64 + 1, 0);
+  tileShift_ = shift_ - TileBits;
+  const std::size_t tiles = std::size_t{1} << (2 * tileShift_);
+  tileCount_.assign(tiles, 0);
+  fullTiles_.assign(tiles / 64 + 1, 0);
+  taken_ = 0;
+  for (int x = 0; x < size; ++x) {
+    for (int y = 0; y < size; ++y) {
+      if (field.Cell(x, y) != 0) {
+        const std::uint32_t cell = static_cast<std::uint32_t>(x) << shift_ | static_cast<std::uint32_t>(y);
+        occupied_[cell >> 6] |= std::uint64_t{1} << (cell & 63);
+        CountTaken(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y));
+        ++taken_;
       }
     }
   }
-  // Exactly one hit per cell wins: the only one, or the one of smallest rank.
-  const auto wins = [&](const FastHit& h) { return !Occupied(shared, h.cell) || best_[slotOf(h.cell)].rank == h.rank; };
-
-  const std::size_t left = static_cast<std::size_t>(store.SlotCells[k] - store.CrystalCount);
-  std::uint32_t cutoff = NoRank;  // the step never starts on a full field, so left > 0
-  if (distinct > left) {
-    // The field fills in this step: only the cells with the smallest winning ranks.
-    winning_.clear();
-    for (const FastHits& hits : lists) {
-      for (const FastHit& h : std::span(hits.buffer.data(), hits.count)) {
-        if (wins(h)) winning_.push_back(h.rank);
-      }
-    }
-    std::nth_element(winning_.begin(), winning_.begin() + static_cast<std::ptrdiff_t>(left - 1), winning_.end());
-    cutoff = winning_[left - 1];
+  // Room for a chunk of every nucleus's two sides, per strip.
+  for (StripWork& work : strips_) {
+    work.cells.resize(static_cast<std::size_t>(2 * key.nuclei * AngleChunk));
+    work.candidates.resize(static_cast<std::size_t>(2 * key.nuclei));
+    work.order.resize(static_cast<std::size_t>(2 * key.nuclei * AngleChunk));
+    work.nuclei.reserve(static_cast<std::size_t>(key.nuclei));
   }
+  if (sameRun && !cos_.empty()) return;
 
-  const int shift = shift_;
-  const std::uint32_t mask = (std::uint32_t{1} << shift) - 1;
-  const int width = field.FieldBitmap.Width();
-  const int height = field.FieldBitmap.Height();
-  std::int16_t* grid = field.Grid.data();
-  std::uint64_t* occupied = occupied_.data();
-  std::int32_t claimed = 0;
-  for (const FastHits& hits : lists) {
-    for (const FastHit& h : std::span(hits.buffer.data(), hits.count)) {
-      reached[h.cell >> 6] = 0;
-      if (!wins(h) || h.rank > cutoff) continue;
-      const std::uint32_t x = h.cell >> shift;
-      const std::uint32_t y = h.cell & mask;
-      grid[static_cast<std::size_t>(x) * GridSide + y] = 1;
-      occupied[h.cell >> 6] |= std::uint64_t{1} << (h.cell & 63);
-      ++claimed;
-      const int column = pixelOf_[x];
-      const int row = pixelOf_[y];
-      if (column >= width || row >= height) continue;
-      const std::size_t pixel = static_cast<std::size_t>(row) * width + column;
-      std::uint32_t& top = pixelRank_[pixel];
-      if (top == 0) paintedPixels_.push_back(static_cast<int>(pixel));
-      top = std::max(top, h.rank + 1);
+  cos_.clear();
+  sin_.clear();
+  colours_.clear();
+  if (key.mode == static_cast<int>(store::SlotMode::Spherulite)) {
+    const double dtheta = std::pow(key.nuclei, 0.33) * AngleCoefficient(key.scale);
+    for (double theta = 0.0; theta <= Pi; theta += dtheta) {
+      cos_.push_back(std::cos(theta));
+      sin_.push_back(std::sin(theta));
+      colours_.push_back(SpheruliteColour(theta, key.plate));
+    }
+    walk_ = static_cast<std::int64_t>(cos_.size());
+    dx_.assign(cos_.size(), 0.0);
+    dy_.assign(cos_.size(), 0.0);
+    reach_.reserve(cos_.size() / AngleChunk + 1);
+  } else {
+    walk_ = 8 * key.height - 7;
+    for (int j = 1; j <= key.nuclei; ++j) {
+      const double a = field.NucleusAngle[j];
+      cos_.push_back(std::cos(a));
+      sin_.push_back(std::sin(a));
+      colours_.push_back(CylindriteColour(a, key.plate));
     }
   }
-  for (std::uint32_t i : usedSlots_) {
-    shared[best_[i].cell >> 6] = 0;
-    best_[i] = Unused;
-  }
-  usedSlots_.clear();
-  store.CrystalCount += claimed;
+}
 
-  // A colour per angle (all nuclei, both sides) or per needle (its whole walk).
-  const std::uint32_t ranksPerColour =
-      static_cast<std::uint32_t>(2 * (run_.mode == static_cast<int>(store::SlotMode::Spherulite) ? run_.nuclei : walk_));
-  for (int pixel : paintedPixels_) {
-    std::uint32_t& top = pixelRank_[static_cast<std::size_t>(pixel)];
-    field.FieldBitmap.SetPixel(pixel % width, pixel / width, colours_[(top - 1) / ranksPerColour]);
-    top = 0;
-  }
-  paintedPixels_.clear();
+// Tiles cut off by the field's edge never fill: their cells beyond it stay empty. A word
+// of the full-tile map holds one column of tiles, so strips never write the same word;
+// a field too small for that keeps no map.
+void FastGrowth::CountTaken(std::uint32_t x, std::uint32_t y) {
+  const std::uint32_t tile = (x >> TileBits) << tileShift_ | (y >> TileBits);
+  if (++tileCount_[tile] == TileCells && tileShift_ >= 6) fullTiles_[tile >> 6] |= std::uint64_t{1} << (tile & 63);
+}
+
+DeadTest FastGrowth::Dead() const {
+  // The test reads a column of tiles from the start of a word of the map.
+  return {tileShift_ >= 6 ? fullTiles_.data() : nullptr, tileShift_};
 }
 
 // The spherulite front at radius r: its offsets per angle, and their extremes per chunk
-// of angles for the test whether a chunk may leave the field.
+// of angles, which bound the chunk's cells.
 void FastGrowth::AimFront(double r) {
   for (std::size_t i = 0; i < dx_.size(); ++i) {
     dx_[i] = cos_[i] * r;
@@ -494,6 +438,180 @@ void FastGrowth::AimFront(double r) {
     const auto [dyMin, dyMax] = std::minmax_element(dy_.begin() + from, dy_.begin() + to);
     reach_.push_back({*dxMin, *dxMax, *dyMin, *dyMax});
   }
+}
+
+// Strip strip of strips: its columns sx0 .. sx1 - 1 of the field, every point walked in
+// the plain order and the candidates on its cells claimed.
+void FastGrowth::ClaimStrip(Field& field, int strip, int strips, double r, std::int32_t stopAt) {
+  const CellLoopSet& loops = avx2_ ? Avx2Loops : BaselineLoops;
+  const DeadTest dead = Dead();
+  const int size = run_.size;
+  const int shift = shift_;
+  const int sx0 = strip == 0 ? 0 : size * strip / strips / 8 * 8;
+  const int sx1 = strip + 1 == strips ? size : size * (strip + 1) / strips / 8 * 8;
+  const auto columns = static_cast<std::uint32_t>(sx1 - sx0);
+  StripWork& work = strips_[static_cast<std::size_t>(strip)];
+  DirectClaimer claimer{field.Grid.data(),         occupied_.data(),   pixelOf_.data(),
+                        field.FieldBitmap,         field.FieldBitmap.Width(), field.FieldBitmap.Height(),
+                        shift,                     (std::uint32_t{1} << shift) - 1, stopAt};
+  const auto countTaken = [this](std::uint32_t x, std::uint32_t y) { CountTaken(x, y); };
+  const std::uint64_t* occupied = occupied_.data();
+  std::int64_t computed = 0;
+
+  // Whether a side's chunk with coordinates in x0 .. x1 by y0 .. y1 has nothing for this
+  // strip: its cells, floored and wrapped as the points' own, lie in no column of the
+  // strip or only in full tiles.
+  const auto passes = [&](double x0, double x1, double y0, double y1) {
+    const Span xs = WrapSpan(x0, x1, size), ys = WrapSpan(y0, y1, size);
+    for (int a = 0; a < xs.count; ++a) {
+      const int c0 = std::max(xs.from[a], sx0), c1 = std::min(xs.to[a], sx1 - 1);
+      if (c0 > c1) continue;
+      for (int b = 0; b < ys.count; ++b) {
+        if (!dead(c0, c1, ys.from[b], ys.to[b])) return false;
+      }
+    }
+    return true;
+  };
+  // The points of a computed chunk that may claim in this strip: on a cell amorphous now
+  // and other than the previous point's. Found side by side, where the cells lie together.
+  const auto candidates = [&](const std::uint32_t* cells, int n) {
+    computed += n;
+    std::uint64_t mask = 0;
+    for (std::uint64_t bits = loops.repeats(cells, n); bits != 0; bits &= bits - 1) {
+      const int q = std::countr_zero(bits);
+      const std::uint32_t cell = cells[q];
+      if ((cell >> shift) - static_cast<std::uint32_t>(sx0) < columns && !Occupied(occupied, cell)) {
+        mask |= std::uint64_t{1} << q;
+      }
+    }
+    return mask;
+  };
+
+  // Whether the cells of coordinates x0 .. x1, floored and wrapped, reach this strip.
+  const auto reaches = [&](double x0, double x1) {
+    if (strips == 1) return true;
+    const Span xs = WrapSpan(x0, x1, size);
+    for (int a = 0; a < xs.count; ++a) {
+      if (std::max(xs.from[a], sx0) <= std::min(xs.to[a], sx1 - 1)) return true;
+    }
+    return false;
+  };
+
+  const auto walk = [&] {
+    if (run_.mode == static_cast<int>(store::SlotMode::Spherulite)) {
+      // The nuclei whose front reaches this strip: early in a run each lies in one.
+      double frontMin = 0.0, frontMax = 0.0;
+      for (const FrontReach& c : reach_) {
+        frontMin = std::min(frontMin, c.dxMin);
+        frontMax = std::max(frontMax, c.dxMax);
+      }
+      work.nuclei.clear();
+      for (int j = 1; j <= run_.nuclei; ++j) {
+        const double x = field.NucleusX[j];
+        if (reaches(std::min(x + frontMin, x - frontMax), std::max(x + frontMax, x - frontMin))) {
+          work.nuclei.push_back(j);
+        }
+      }
+      std::uint32_t* const cells = work.cells.data();
+      std::uint64_t* const masks = work.candidates.data();
+      std::uint32_t* const order = work.order.data();
+      for (std::int64_t i = 0; i < walk_; i += AngleChunk) {
+        const int n = static_cast<int>(std::min<std::int64_t>(AngleChunk, walk_ - i));
+        const FrontReach& c = reach_[static_cast<std::size_t>(i / AngleChunk)];
+        // The sides with candidates in this chunk of angles, in claim order.
+        int live = 0;
+        for (const int j : work.nuclei) {
+          const double x = field.NucleusX[j], y = field.NucleusY[j];
+          // Rounding is monotonic: these bound every coordinate of the chunk on each side.
+          const double ax0 = x + c.dxMin, ax1 = x + c.dxMax, ay0 = y + c.dyMin, ay1 = y + c.dyMax;
+          const double bx0 = x - c.dxMax, bx1 = x - c.dxMin, by0 = y - c.dyMax, by1 = y - c.dyMin;
+          const bool aInside = ax0 >= 0.0 && ax1 < size && ay0 >= 0.0 && ay1 < size;
+          const bool bInside = bx0 >= 0.0 && bx1 < size && by0 >= 0.0 && by1 < size;
+          if (!passes(ax0, ax1, ay0, ay1)) {
+            std::uint32_t* side = cells + live * AngleChunk;
+            (aInside ? loops.circleInside[0] : loops.circleWrapped[0])(side, x, y, dx_.data() + i, dy_.data() + i, n,
+                                                                       size, shift);
+            masks[live] = candidates(side, n);
+            live += masks[live] != 0;
+          }
+          if (!passes(bx0, bx1, by0, by1)) {
+            std::uint32_t* side = cells + live * AngleChunk;
+            (bInside ? loops.circleInside[1] : loops.circleWrapped[1])(side, x, y, dx_.data() + i, dy_.data() + i, n,
+                                                                       size, shift);
+            masks[live] = candidates(side, n);
+            live += masks[live] != 0;
+          }
+        }
+        if (live == 0) continue;
+        // The candidates in claim order, angle then side: sorted by angle, counting.
+        std::array<int, AngleChunk + 1> start{};
+        for (int s = 0; s < live; ++s) {
+          for (std::uint64_t bits = masks[s]; bits != 0; bits &= bits - 1) ++start[std::countr_zero(bits) + 1];
+        }
+        for (int q = 0; q < n; ++q) start[q + 1] += start[q];
+        std::array<int, AngleChunk> next{};
+        std::copy_n(start.begin(), AngleChunk, next.begin());
+        for (int s = 0; s < live; ++s) {
+          for (std::uint64_t bits = masks[s]; bits != 0; bits &= bits - 1) {
+            const int q = std::countr_zero(bits);
+            order[next[q]++] = static_cast<std::uint32_t>(s * AngleChunk + q);
+          }
+        }
+        for (int q = 0; q < n; ++q) {
+          const toolkit::Rgb colour = colours_[static_cast<std::size_t>(i + q)];
+          for (int e = start[q]; e < start[q + 1]; ++e) {
+            if (claimer.Claim(cells[order[e]], colour, countTaken)) return;
+          }
+        }
+      }
+    } else {
+      std::uint32_t* const cellsA = work.cells.data();
+      std::uint32_t* const cellsB = cellsA + AngleChunk;
+      for (int j = 0; j < run_.nuclei; ++j) {
+        const double ca = cos_[static_cast<std::size_t>(j)];
+        const double sa = sin_[static_cast<std::size_t>(j)];
+        const PlatePoints plate{static_cast<double>(field.NucleusX[j + 1]),
+                                static_cast<double>(field.NucleusY[j + 1]), ca, sa, r * sa, r * ca};
+        // Each side's coordinates are monotonic along the needle: its ends bound the plate.
+        const auto start = plate.At(0), finish = plate.At(walk_ - 1);
+        if (!reaches(std::min({start[0], finish[0], start[2], finish[2]}),
+                     std::max({start[0], finish[0], start[2], finish[2]}))) {
+          continue;
+        }
+        const toolkit::Rgb colour = colours_[static_cast<std::size_t>(j)];
+        // Only the ends of a needle that crosses the edge of the field need the wrap.
+        const auto [lo, hi] = InsideRange(plate, 0, walk_, size);
+        for (std::int64_t m = 0; m < walk_;) {
+          // A chunk lies wholly inside the field or wholly where the wrap may be needed.
+          const std::int64_t end = std::min({walk_, m + AngleChunk, m < lo ? lo : m < hi ? hi : walk_});
+          const int n = static_cast<int>(end - m);
+          const bool inside = m >= lo && end <= hi;
+          const int base = static_cast<int>(m);
+          std::uint64_t maskA = 0, maskB = 0;
+          // Every coordinate is monotonic in m: the chunk's ends bound it.
+          const auto first = plate.At(m), last = plate.At(end - 1);
+          const auto bounds = [&](int c) { return std::minmax(first[static_cast<std::size_t>(c)], last[static_cast<std::size_t>(c)]); };
+          if (!passes(bounds(0).first, bounds(0).second, bounds(1).first, bounds(1).second)) {
+            (inside ? loops.plateInside[0] : loops.plateWrapped[0])(cellsA, plate, base, n, size, shift);
+            maskA = candidates(cellsA, n);
+          }
+          if (!passes(bounds(2).first, bounds(2).second, bounds(3).first, bounds(3).second)) {
+            (inside ? loops.plateInside[1] : loops.plateWrapped[1])(cellsB, plate, base, n, size, shift);
+            maskB = candidates(cellsB, n);
+          }
+          for (std::uint64_t bits = maskA | maskB; bits != 0; bits &= bits - 1) {
+            const int q = std::countr_zero(bits);
+            if (((maskA >> q) & 1) != 0 && claimer.Claim(cellsA[q], colour, countTaken)) return;
+            if (((maskB >> q) & 1) != 0 && claimer.Claim(cellsB[q], colour, countTaken)) return;
+          }
+          m = end;
+        }
+      }
+    }
+  };
+  walk();
+  work.claimed = claimer.claimed;
+  work.computed = computed;
 }
 
 bool FastGrowth::Step(Field& field, store::SlotStore& store, int k, Plate plate) {
@@ -519,15 +637,24 @@ bool FastGrowth::Step(Field& field, store::SlotStore& store, int k, Plate plate)
   if (t == 0) return false;
   const double r = t * store::TimeUnit;
   Prepare(field, RunKey{&field, k, mode, n, height, field.FieldScale, size, plate}, t, count);
+  if (mode == 1) AimFront(r);
 
-  const int slices = static_cast<int>(std::clamp<std::int64_t>(2 * walk_ * n / pointsPerSlice_, 1, Threads()));
-  if (mode == 1) {
-    AimFront(r);
-    pool_.Run(slices, [&](int slice) { SampleSpherulites(field, slice, slices); });
-  } else {
-    pool_.Run(slices, [&](int slice) { SampleCylindrites(field, slice, slices, r); });
+  // Strips when the step is large enough to share and the count agrees with the cells
+  // taken; else one strip, which stops where the plain step stops.
+  const std::int32_t left = store.SlotCells[k] - store.CrystalCount;
+  const int shares = static_cast<int>(std::clamp<std::int64_t>(2 * walk_ * n / pointsPerSlice_, 1, Threads()));
+  // A pixel must lie in one strip: its width divides the strips' edges, multiples of 8.
+  const double ps = field.PixelScale;
+  const bool pixelsAligned = ps == 1.0 || ps == 2.0 || ps == 4.0 || ps == 8.0;
+  const int strips = left == store.SlotCells[k] - taken_ && pixelsAligned ? shares : 1;
+  const std::int32_t stopAt = strips == 1 ? left : -1;
+  pool_.Run(strips, [&](int strip) { ClaimStrip(field, strip, strips, r, stopAt); });
+  for (int strip = 0; strip < strips; ++strip) {
+    const StripWork& work = strips_[static_cast<std::size_t>(strip)];
+    store.CrystalCount += work.claimed;
+    taken_ += work.claimed;
+    computedPoints_ += work.computed;
   }
-  Claim(field, store, k, slices);
   lastStep_ = t;
   lastCount_ = store.CrystalCount;
 

@@ -1,38 +1,43 @@
 #pragma once
 // The growth step, fast and on several threads, with exactly the results of GrowthStep.
 //
-// Why it is exact. In GrowthStep the points of a step are claimed one after another in
-// a fixed order (spherulites: angle, nucleus, A before B; cylindrites: nucleus, needle
-// position, A before B), and a point claims its cell only if the cell is still
-// amorphous. Give every point its rank in that order. A cell that was amorphous at the
-// start of the step is claimed by the point of smallest rank that falls into it, and
-// the cells are claimed in the order of those winning ranks. So:
-//   1. the points are cut into slices, nucleus by nucleus (for spherulites a nucleus's
-//      points are walked angle by angle, not in claim order; their ranks say the order).
-//      Each slice tests its points against the field as it stood at the start of the
-//      step and lists (cell, rank) for points on amorphous cells. Within one nucleus
-//      and one side (A or B) ranks rise along the walk, so a point on the same cell as
-//      the side's previous point can never win and is dropped.
-//   2. one thread merges the lists and keeps the smallest rank per cell: the winner,
-//      whatever the slicing and the timing. If fewer cells are left than were reached,
-//      the field fills in the middle of the step, and exactly the cells with the
-//      smallest winning ranks are claimed, as the early stop of GrowthStep claims them.
-//   3. a pixel shows the colour of the last of its cells claimed, that is the cell with
-//      the largest winning rank, coloured by the angle or the nucleus of that rank.
+// Why it is exact. GrowthStep claims the points of a step one after another in a fixed
+// order (spherulites: angle, nucleus, A before B; cylindrites: nucleus, needle position,
+// A before B): a point takes its cell if the cell is still amorphous, and paints the
+// cell's pixel. The fast step claims in that same order, straight into the field; what
+// it changes is which points it looks at, and who looks:
+//   1. Dead chunks. The points come in chunks (AngleChunk consecutive angles of one
+//      nucleus's side, or as many needle positions). Every coordinate of a chunk lies
+//      between the coordinates of its extreme offsets (rounding is monotonic), so the
+//      cells of a chunk inside the field lie in a rectangle found exactly, with the same
+//      truncation. If every 8 x 8 tile of the rectangle was full when the step began, no
+//      point of the chunk can claim anything, and the chunk is not computed at all. A
+//      map of full tiles is kept as cells are taken.
+//   2. Candidates. Of a computed chunk only the points on a cell amorphous when the
+//      chunk began, and other than the previous point's of the same side, can claim:
+//      the previous point came first, and either took the cell or found it taken. The
+//      candidates are claimed in the plain order, each testing its cell again.
+//   3. Strips. Threads share a step by columns of the field: each walks all points in
+//      the plain order and claims only the cells of its strip. Every cell still sees the
+//      points that reach it in the plain order; every pixel's cells lie in one strip
+//      (strip edges are multiples of 8 cells, a pixel 1, 2 or 4 wide), so its last claim
+//      is the plain step's last. The plain step stops when the count reaches the field's
+//      cells; when the count agrees with the cells taken that is the last free cell, after
+//      which nothing can claim, so strips need not stop. Otherwise one strip takes the
+//      step, counts, and stops where the plain step stops.
 // The coordinates are computed with the same double operations as GrowthStep (m / 8.0
 // and m * 0.125 are the same exact number), so every point lands in the same cell.
 //
-// What makes it fast: walking one nucleus at a time keeps the points of a slice within
-// a few cache lines of each other. The cells of a block of points are computed in loops
-// without branches that the compiler vectorises, built for the baseline and for AVX2 and
-// picked when the FastGrowth is made. The wrap at the field's edge is taken only by the
-// chunks of points that may leave the field, found from exact bounds (the rounding of
-// each operation is monotonic). The occupancy test reads a bit map of the field (512 KB
-// at 2000 x 2000) kept in step with the grid, and the merge finds cells hit twice with
-// two more bit maps, comparing ranks only for those in a small hash table. Sines,
-// cosines, colours and cell-to-pixel tables are made once per run, the offsets of the
-// front once per step; nothing in the loop over points calls libm or divides. Threads
-// come from a pool created once; a step too small to share runs on the calling thread.
+// What makes it fast: late in a run most chunks are dead; the cells of the others are
+// computed by branch-free loops the compiler vectorises, built for the baseline and for
+// AVX2 and picked when the FastGrowth is made, and the repeats found by a vector
+// compare. The wrap at the field's edge is taken only by the chunks that may leave the
+// field. Candidates are found side by side, where their cells lie together, and then
+// claimed in the plain order. Occupancy is a bit map (512 KB at 2000 x 2000) kept in
+// step with the grid. Sines, cosines, colours and cell-to-pixel tables are made once per
+// run, the front's offsets once per step; nothing in the loop over points calls libm or
+// divides. Threads come from a pool created once; a step too small to share runs on the
+// calling thread.
 
 #include <cstdint>
 #include <vector>
@@ -44,24 +49,18 @@
 
 namespace polycryst::sim {
 
-struct FastHit {
-  std::uint32_t cell;  // x << shift | y
-  std::uint32_t rank;
-};
 // The extremes of the front's offsets over a chunk of AngleChunk angles.
 inline constexpr int AngleChunk = 64;
 struct FrontReach {
   double dxMin, dxMax, dyMin, dyMax;
 };
-struct FastHits {
-  std::vector<FastHit> buffer;  // grows in the first steps of a run, then stays
-  std::size_t count = 0;
-};
+struct DeadTest;
 
 class FastGrowth {
  public:
   // A step is shared only when each thread gets at least pointsPerSlice points: below
-  // that, waking another thread costs more than it saves. Tests lower it to slice always.
+  // that, waking another thread costs more than it saves. Tests lower it to share
+  // every step, and raise it to share none.
   static constexpr std::int64_t DefaultPointsPerSlice = 256 * 1024;
   // The cell loops: built for AVX2 where the processor has it, or for the baseline of
   // every x86-64 processor. The results are the same; tests run both.
@@ -75,6 +74,10 @@ class FastGrowth {
   // The same contract and results as GrowthStep(field, store, k, plate).
   bool Step(Field& field, store::SlotStore& store, int k, Plate plate);
 
+  // Points whose cells were computed, over all steps so far: the others lay in dead
+  // chunks. A chunk on the edge of two strips is computed by both.
+  std::int64_t ComputedPoints() const { return computedPoints_; }
+
  private:
   struct RunKey {
     const Field* field = nullptr;
@@ -82,15 +85,21 @@ class FastGrowth {
     Plate plate = Plate::Off;
     friend bool operator==(const RunKey&, const RunKey&) = default;
   };
+  // What a strip needs of its own: a chunk's cells and candidates of every live side.
+  struct StripWork {
+    std::vector<std::uint32_t> cells;
+    std::vector<std::uint64_t> candidates;  // bit q: point q of the side may claim
+    std::vector<std::uint32_t> order;       // the candidates' places in cells, in claim order
+    std::vector<int> nuclei;                // the spherulites whose front reaches the strip
+    std::int32_t claimed = 0;
+    std::int64_t computed = 0;
+  };
 
   void Prepare(const Field& field, const RunKey& key, int step, std::int32_t count);
-  void PreparePixels(const Field& field, int size);
-  template <class Walk>
-  void SampleSlice(int slice, int slices, Walk&& walk);
   void AimFront(double r);
-  void SampleSpherulites(const Field& field, int slice, int slices);
-  void SampleCylindrites(const Field& field, int slice, int slices, double r);
-  void Claim(Field& field, store::SlotStore& store, int k, int slices);
+  void CountTaken(std::uint32_t x, std::uint32_t y);
+  DeadTest Dead() const;
+  void ClaimStrip(Field& field, int strip, int strips, double r, std::int32_t stopAt);
 
   ThreadPool pool_;
   std::int64_t pointsPerSlice_;
@@ -101,15 +110,17 @@ class FastGrowth {
   int shift_ = 0;  // bits of a coordinate in a cell number
   double pixelScale_ = 0.0;
 
-  // Bit maps by cell number: cells taken, cells hit this step, cells hit more than once.
-  // They stay in a core's cache where an array by cell would not.
-  std::vector<std::uint64_t> occupied_, reached_, shared_;
-  std::vector<FastHit> best_;  // smallest rank on a cell hit more than once, hashed by cell
-  std::vector<std::uint32_t> usedSlots_;
-  std::vector<FastHits> hits_;  // per slice
-  std::vector<std::uint32_t> winning_;
-  std::vector<std::uint32_t> pixelRank_;  // largest winning rank + 1 per pixel, this step
-  std::vector<int> paintedPixels_;
+  // Cells taken, by cell number x << shift_ | y: it stays in a core's cache where the
+  // grid would not.
+  std::vector<std::uint64_t> occupied_;
+  std::int32_t taken_ = 0;  // cells taken, as the bit map holds them
+  // Cells taken per tile of 8 x 8, and a bit map of the full tiles, by tile number
+  // (x / 8) << tileShift_ | y / 8.
+  std::vector<std::uint8_t> tileCount_;
+  std::vector<std::uint64_t> fullTiles_;
+  int tileShift_ = 0;
+  std::int64_t computedPoints_ = 0;
+  std::vector<StripWork> strips_;
   std::vector<int> pixelOf_;  // pixel column (or row) of a cell coordinate
 
   // Per run: the points of one nucleus on each side, A and B: the angles of the

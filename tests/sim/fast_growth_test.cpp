@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <new>
 #include <ostream>
+#include <utility>
 
 #include "sim/colours.hpp"
 #include "sim/growth.hpp"
@@ -47,20 +50,24 @@ void PrintTo(const Case& c, std::ostream* os) {
       << " scale " << c.scale << " plate " << (c.plate == Plate::On ? "on" : "off");
 }
 
-// Every step cut into one slice per thread, however few its points.
+// Every step cut into one slice per thread, however few its points; or every step
+// claimed directly, however many.
 constexpr std::int64_t AlwaysSlice = 1;
+constexpr std::int64_t NeverSlice = std::numeric_limits<std::int64_t>::max();
 
 // The fast step against the plain one, step by step: counts, series, grid and picture.
-void ExpectSameRun(const Case& c, int threads, FastGrowth::CellLoops loops = FastGrowth::CellLoops::Fastest) {
+void ExpectSameRun(const Case& c, int threads, FastGrowth::CellLoops loops = FastGrowth::CellLoops::Fastest,
+                   std::int64_t pointsPerSlice = AlwaysSlice) {
   SCOPED_TRACE(::testing::Message() << ::testing::PrintToString(c) << ", threads " << threads
-                                    << (loops == FastGrowth::CellLoops::Baseline ? ", baseline loops" : ""));
+                                    << (loops == FastGrowth::CellLoops::Baseline ? ", baseline loops" : "")
+                                    << (pointsPerSlice == NeverSlice ? ", claimed directly" : ""));
   Core reference(c.scale);
   Core fast(c.scale);
   ASSERT_EQ(reference.Start(c.nuclei, c.mode, c.height), StartResult::Accepted);
   ASSERT_EQ(fast.Start(c.nuclei, c.mode, c.height), StartResult::Accepted);
   BlankFieldImage(reference.field, c.plate);
   BlankFieldImage(fast.field, c.plate);
-  FastGrowth growth(threads, AlwaysSlice, loops);
+  FastGrowth growth(threads, pointsPerSlice, loops);
   if (loops == FastGrowth::CellLoops::Baseline) {
     ASSERT_FALSE(growth.UsesAvx2());
   }
@@ -89,6 +96,10 @@ TEST_P(FastGrowthRuns, EqualThePlainStepForEveryThreadCount) {
   for (int threads : {1, 2, 3, 8}) ExpectSameRun(c, threads);
   // On a processor with AVX2 the loops every other processor runs are checked too.
   ExpectSameRun(c, 2, FastGrowth::CellLoops::Baseline);
+  // The path of steps too small to share.
+  for (const auto loops : {FastGrowth::CellLoops::Fastest, FastGrowth::CellLoops::Baseline}) {
+    ExpectSameRun(c, 1, loops, NeverSlice);
+  }
 }
 
 std::string CaseName(const ::testing::TestParamInfo<Case>& param) {
@@ -113,9 +124,12 @@ INSTANTIATE_TEST_SUITE_P(Heavy, FastGrowthRuns,
                          CaseName);
 
 TEST(FastGrowth, AllocatesNothingOnceARunOfTheSameSizeHasRun) {
-  for (const SlotMode mode : {SlotMode::Spherulite, SlotMode::Cylindrite}) {
+  for (const auto& [mode, pointsPerSlice] : {std::pair{SlotMode::Spherulite, AlwaysSlice},
+                                            std::pair{SlotMode::Cylindrite, AlwaysSlice},
+                                            std::pair{SlotMode::Spherulite, NeverSlice},
+                                            std::pair{SlotMode::Cylindrite, NeverSlice}}) {
     Core core(2);
-    FastGrowth growth(3, AlwaysSlice);
+    FastGrowth growth(3, pointsPerSlice);
     long during = 0;
     for (int run = 0; run < 2; ++run) {
       core.generator.Seed(7);
@@ -136,7 +150,10 @@ TEST(FastGrowth, AllocatesNothingOnceARunOfTheSameSizeHasRun) {
 
 TEST(FastGrowth, FillsInTheMiddleOfAStepLikeThePlainStep) {
   // Almost full: the first claims of the step take the last cells.
-  for (int threads : {1, 2, 3, 8}) {
+  for (const auto& [threads, pointsPerSlice] : {std::pair{1, NeverSlice}, std::pair{1, AlwaysSlice},
+                                               std::pair{2, AlwaysSlice}, std::pair{3, AlwaysSlice},
+                                               std::pair{8, AlwaysSlice}}) {
+    SCOPED_TRACE(::testing::Message() << threads << " threads" << (pointsPerSlice == NeverSlice ? ", direct" : ""));
     Core reference(1);
     Core fast(1);
     for (Core* core : {&reference, &fast}) {
@@ -149,7 +166,7 @@ TEST(FastGrowth, FillsInTheMiddleOfAStepLikeThePlainStep) {
       core->store.CrystalCount = core->store.SlotCells[1] - 7;
       BlankFieldImage(core->field, Plate::On);
     }
-    FastGrowth growth(threads, AlwaysSlice);
+    FastGrowth growth(threads, pointsPerSlice);
     for (int t = 0; t < 3; ++t) {
       ASSERT_EQ(GrowthStep(reference.field, reference.store, 1, Plate::On),
                 growth.Step(fast.field, fast.store, 1, Plate::On));
@@ -158,6 +175,31 @@ TEST(FastGrowth, FillsInTheMiddleOfAStepLikeThePlainStep) {
     EXPECT_EQ(fast.store.SlotX[1], reference.store.SlotX[1]);
     EXPECT_TRUE(fast.field.Grid == reference.field.Grid);
     EXPECT_TRUE(fast.field.FieldBitmap == reference.field.FieldBitmap);
+  }
+}
+
+}  // namespace
+}  // namespace polycryst::sim
+
+namespace polycryst::sim {
+namespace {
+
+// Late in a run most chunks of points lie in tiles taken long before: whole runs compute
+// far fewer points than they sample, and still equal the plain step (above). (Strips
+// compute the chunks on their edges twice.)
+TEST(FastGrowth, SkipsTheChunksOfTakenTiles) {
+  for (const SlotMode mode : {SlotMode::Spherulite, SlotMode::Cylindrite}) {
+    Core core(1);
+    ASSERT_EQ(core.Start(200, mode, 40), StartResult::Accepted);
+    BlankFieldImage(core.field, Plate::Off);
+    FastGrowth growth(1);
+    const double perStep = mode == SlotMode::Cylindrite
+                               ? 2.0 * 200 * (8 * 40 - 7)
+                               : 2.0 * 200 * std::floor(Pi / (std::pow(200, 0.33) * AngleCoefficient(1)) + 1);
+    double sampled = 0.0;
+    while (growth.Step(core.field, core.store, 1, Plate::Off)) sampled += perStep;
+    EXPECT_LT(static_cast<double>(growth.ComputedPoints()), 0.75 * sampled) << static_cast<int>(mode);
+    EXPECT_GT(growth.ComputedPoints(), 0);
   }
 }
 
