@@ -487,28 +487,20 @@ void FastGrowth::ClaimStrip(Field& field, int strip, int strips, double r, std::
     return mask;
   };
 
-  // Whether the cells of coordinates x0 .. x1, floored and wrapped, reach this strip.
-  const auto reaches = [&](double x0, double x1) {
-    if (strips == 1) return true;
-    const Span xs = WrapSpan(x0, x1, size);
-    for (int a = 0; a < xs.count; ++a) {
-      if (std::max(xs.from[a], sx0) <= std::min(xs.to[a], sx1 - 1)) return true;
-    }
-    return false;
-  };
-
   const auto walk = [&] {
     if (run_.mode == static_cast<int>(store::SlotMode::Spherulite)) {
-      // The nuclei whose front reaches this strip: early in a run each lies in one.
-      double frontMin = 0.0, frontMax = 0.0;
+      // The nuclei whose whole front has something for this strip: early in a run each
+      // lies in one strip, late in it most lie in full tiles.
+      FrontReach front{0.0, 0.0, 0.0, 0.0};
       for (const FrontReach& c : reach_) {
-        frontMin = std::min(frontMin, c.dxMin);
-        frontMax = std::max(frontMax, c.dxMax);
+        front = {std::min(front.dxMin, c.dxMin), std::max(front.dxMax, c.dxMax), std::min(front.dyMin, c.dyMin),
+                 std::max(front.dyMax, c.dyMax)};
       }
       work.nuclei.clear();
       for (int j = 1; j <= run_.nuclei; ++j) {
-        const double x = field.NucleusX[j];
-        if (reaches(std::min(x + frontMin, x - frontMax), std::max(x + frontMax, x - frontMin))) {
+        const double x = field.NucleusX[j], y = field.NucleusY[j];
+        if (!passes(std::min(x + front.dxMin, x - front.dxMax), std::max(x + front.dxMax, x - front.dxMin),
+                    std::min(y + front.dyMin, y - front.dyMax), std::max(y + front.dyMax, y - front.dyMin))) {
           work.nuclei.push_back(j);
         }
       }
@@ -572,10 +564,11 @@ void FastGrowth::ClaimStrip(Field& field, int strip, int strips, double r, std::
         const double sa = sin_[static_cast<std::size_t>(j)];
         const PlatePoints plate{static_cast<double>(field.NucleusX[j + 1]),
                                 static_cast<double>(field.NucleusY[j + 1]), ca, sa, r * sa, r * ca};
-        // Each side's coordinates are monotonic along the needle: its ends bound the plate.
+        // Each side's coordinates are monotonic along the needle: its ends bound the plate,
+        // which may have nothing for this strip.
         const auto start = plate.At(0), finish = plate.At(walk_ - 1);
-        if (!reaches(std::min({start[0], finish[0], start[2], finish[2]}),
-                     std::max({start[0], finish[0], start[2], finish[2]}))) {
+        if (passes(std::min({start[0], finish[0], start[2], finish[2]}), std::max({start[0], finish[0], start[2], finish[2]}),
+                   std::min({start[1], finish[1], start[3], finish[3]}), std::max({start[1], finish[1], start[3], finish[3]}))) {
           continue;
         }
         const toolkit::Rgb colour = colours_[static_cast<std::size_t>(j)];
