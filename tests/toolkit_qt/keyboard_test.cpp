@@ -7,6 +7,7 @@
 #include <QAccessible>
 #include <QAccessibleInterface>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QTabBar>
 #include <QTabWidget>
@@ -121,7 +122,14 @@ TEST(Keyboard, KeysAloneRunTheWindow) {
   w.window.WidgetOf(w.form.Control("Edit1"))->setFocus(Qt::TabFocusReason);
   w.Press(Qt::Key_Return);
   EXPECT_TRUE(w.form.Control("Timer1").enabled);
-  for (int i = 0; i < 20 && w.form.Store().StepIndex < 3; ++i) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+  // A few steps, however busy the machine: a run halted before its first step and quit
+  // keeps nothing.
+  QElapsedTimer waited;
+  waited.start();
+  while (w.form.Store().StepIndex < 3 && waited.elapsed() < 10000) {
+    QApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+  }
+  ASSERT_GE(w.form.Store().StepIndex, 3);
   for (const char* button : {"Button3", "Button7"}) {
     w.window.WidgetOf(w.form.Control(button))->setFocus(Qt::TabFocusReason);
     w.Press(Qt::Key_Space);
