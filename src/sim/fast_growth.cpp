@@ -30,9 +30,13 @@ constexpr int TileCells = 1 << (2 * TileBits);
 // floor for coordinates far inside int, and the periodic wrap for -2 size <= c < 3 size:
 // the nucleus lies in the field and a point is at most a radius (the step limit is one
 // side) plus a needle of fewer than 180 cells away from it.
+inline int FloorOf(double p) {
+  const int c = static_cast<int>(p);
+  return c - (p < c);
+}
+
 inline std::uint32_t Wrap(double p, int size) {
-  int c = static_cast<int>(p);
-  c -= p < c;
+  int c = FloorOf(p);
   c += size & -(c < 0);
   c += size & -(c < 0);
   c -= size & -(c >= size);
@@ -77,10 +81,10 @@ inline bool TilesFull(const std::uint64_t* full, int tileShift, int tx0, int tx1
 // Whether the cells x0 .. x1 by y0 .. y1, all inside the field, lie in tiles that were
 // full when the step began: then no point there can claim anything.
 struct DeadTest {
-  const std::uint64_t* full;  // nullptr: nothing is dead
+  const std::uint64_t* full;
   int tileShift;
   bool operator()(int x0, int x1, int y0, int y1) const {
-    return full != nullptr && TilesFull(full, tileShift, x0 >> TileBits, x1 >> TileBits, y0 >> TileBits, y1 >> TileBits);
+    return TilesFull(full, tileShift, x0 >> TileBits, x1 >> TileBits, y0 >> TileBits, y1 >> TileBits);
   }
 };
 
@@ -289,11 +293,6 @@ struct Span {
   int from[2], to[2];
 };
 
-inline int FloorOf(double p) {
-  const int c = static_cast<int>(p);
-  return c - (p < c);
-}
-
 inline int Fold(int c, int size) {
   while (c < 0) c += size;
   while (c >= size) c -= size;
@@ -361,7 +360,10 @@ void FastGrowth::Prepare(const Field& field, const RunKey& key, int step, std::i
   const int size = key.size;
   shift_ = ShiftFor(size);
   occupied_.assign((std::size_t{1} << (2 * shift_)) / 64 + 1, 0);
-  tileShift_ = shift_ - TileBits;
+  // At least 64 tiles to a column, however small the field: a word of the full-tile map
+  // then holds one column of tiles, which the test reads from its start and which no
+  // two strips share.
+  tileShift_ = std::max(shift_ - TileBits, 6);
   const std::size_t tiles = std::size_t{1} << (2 * tileShift_);
   tileCount_.assign(tiles, 0);
   fullTiles_.assign(tiles / 64 + 1, 0);
@@ -410,18 +412,13 @@ void FastGrowth::Prepare(const Field& field, const RunKey& key, int step, std::i
   }
 }
 
-// Tiles cut off by the field's edge never fill: their cells beyond it stay empty. A word
-// of the full-tile map holds one column of tiles, so strips never write the same word;
-// a field too small for that keeps no map.
+// Tiles cut off by the field's edge never fill: their cells beyond it stay empty.
 void FastGrowth::CountTaken(std::uint32_t x, std::uint32_t y) {
   const std::uint32_t tile = (x >> TileBits) << tileShift_ | (y >> TileBits);
-  if (++tileCount_[tile] == TileCells && tileShift_ >= 6) fullTiles_[tile >> 6] |= std::uint64_t{1} << (tile & 63);
+  if (++tileCount_[tile] == TileCells) fullTiles_[tile >> 6] |= std::uint64_t{1} << (tile & 63);
 }
 
-DeadTest FastGrowth::Dead() const {
-  // The test reads a column of tiles from the start of a word of the map.
-  return {tileShift_ >= 6 ? fullTiles_.data() : nullptr, tileShift_};
-}
+DeadTest FastGrowth::Dead() const { return {fullTiles_.data(), tileShift_}; }
 
 // The spherulite front at radius r: its offsets per angle, and their extremes per chunk
 // of angles, which bound the chunk's cells.
@@ -583,12 +580,15 @@ void FastGrowth::ClaimStrip(Field& field, int strip, int strips, double r, std::
           std::uint64_t maskA = 0, maskB = 0;
           // Every coordinate is monotonic in m: the chunk's ends bound it.
           const auto first = plate.At(m), last = plate.At(end - 1);
-          const auto bounds = [&](int c) { return std::minmax(first[static_cast<std::size_t>(c)], last[static_cast<std::size_t>(c)]); };
-          if (!passes(bounds(0).first, bounds(0).second, bounds(1).first, bounds(1).second)) {
+          const auto [ax0, ax1] = std::minmax(first[0], last[0]);
+          const auto [ay0, ay1] = std::minmax(first[1], last[1]);
+          const auto [bx0, bx1] = std::minmax(first[2], last[2]);
+          const auto [by0, by1] = std::minmax(first[3], last[3]);
+          if (!passes(ax0, ax1, ay0, ay1)) {
             (inside ? loops.plateInside[0] : loops.plateWrapped[0])(cellsA, plate, base, n, size, shift);
             maskA = candidates(cellsA, n);
           }
-          if (!passes(bounds(2).first, bounds(2).second, bounds(3).first, bounds(3).second)) {
+          if (!passes(bx0, bx1, by0, by1)) {
             (inside ? loops.plateInside[1] : loops.plateWrapped[1])(cellsB, plate, base, n, size, shift);
             maskB = candidates(cellsB, n);
           }

@@ -35,25 +35,21 @@ void AppendColour(std::string& out, Rgb c) {
   }
 }
 
-// name="value" with a leading blank.
-void Attribute(std::string& out, std::string_view name, double v) {
-  out += ' ';
-  out += name;
-  out += "=\"";
-  AppendNumber(out, v);
-  out += '"';
-}
+void AppendValue(std::string& out, double v) { AppendNumber(out, v); }
+void AppendValue(std::string& out, Rgb c) { AppendColour(out, c); }
 
-void ColourAttribute(std::string& out, std::string_view name, Rgb c) {
+// name="value" with a leading blank; a number or a colour.
+template <class Value>
+void Attribute(std::string& out, std::string_view name, Value v) {
   out += ' ';
   out += name;
   out += "=\"";
-  AppendColour(out, c);
+  AppendValue(out, v);
   out += '"';
 }
 
 void AppendStroke(std::string& out, Rgb colour, PenStyle style) {
-  ColourAttribute(out, "stroke", colour);
+  Attribute(out, "stroke", colour);
   out += " stroke-width=\"1\"";
   switch (style) {
     case PenStyle::Solid: break;
@@ -128,7 +124,7 @@ void SvgCanvas::Rectangle(int x1, int y1, int x2, int y2) {
     Attribute(body_, "y", y1);
     Attribute(body_, "width", x2 - x1);
     Attribute(body_, "height", y2 - y1);
-    ColourAttribute(body_, "fill", penColour);
+    Attribute(body_, "fill", penColour);
     body_ += "/>\n";
     return;
   }
@@ -137,7 +133,7 @@ void SvgCanvas::Rectangle(int x1, int y1, int x2, int y2) {
   Attribute(body_, "y", y1 + 0.5);
   Attribute(body_, "width", x2 - x1 - 1);
   Attribute(body_, "height", y2 - y1 - 1);
-  ColourAttribute(body_, "fill", brushColour);
+  Attribute(body_, "fill", brushColour);
   AppendStroke(body_, penColour, penStyle);
   body_ += "/>\n";
 }
@@ -150,7 +146,7 @@ void SvgCanvas::Ellipse(int x1, int y1, int x2, int y2) {
   Attribute(body_, "cy", (y1 + y2) / 2.0);
   Attribute(body_, "rx", (x2 - x1 - 1) / 2.0);
   Attribute(body_, "ry", (y2 - y1 - 1) / 2.0);
-  ColourAttribute(body_, "fill", brushColour);
+  Attribute(body_, "fill", brushColour);
   AppendStroke(body_, penColour, penStyle);
   body_ += "/>\n";
 }
@@ -173,7 +169,7 @@ void SvgCanvas::TextOut(int x, int y, std::string_view text) {
   Attribute(body_, "y", y);
   Attribute(body_, "width", EstimatedTextWidth(font, text));
   Attribute(body_, "height", EstimatedLineHeight(font));
-  ColourAttribute(body_, "fill", brushColour);
+  Attribute(body_, "fill", brushColour);
   body_ += "/>\n<text";
   Attribute(body_, "x", x);
   Attribute(body_, "y", y + EstimatedAscent(font));
@@ -182,7 +178,7 @@ void SvgCanvas::TextOut(int x, int y, std::string_view text) {
   body_ += ", sans-serif\"";
   Attribute(body_, "font-size", font.height);
   if (font.bold) body_ += " font-weight=\"bold\"";
-  ColourAttribute(body_, "fill", font.Colour());
+  Attribute(body_, "fill", font.Colour());
   body_ += " xml:space=\"preserve\">";
   AppendEscaped(body_, text);
   body_ += "</text>\n";

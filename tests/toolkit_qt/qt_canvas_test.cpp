@@ -124,6 +124,19 @@ TEST(QtCanvas, LinesRectanglesAndEllipsesEqualPictureCanvasPixelForPixel) {
       c.LineTo(x1, y1);
     };
   };
+  // A rectangle or an ellipse with pen and brush colours, over the box x1, y1 .. x2, y2.
+  const auto shape = [](bool ellipse, Rgb pen, Rgb brush, int x1, int y1, int x2, int y2) {
+    return [=](Canvas& c) {
+      c.penColour = pen;
+      c.brushColour = brush;
+      if (ellipse) {
+        c.Ellipse(x1, y1, x2, y2);
+      } else {
+        c.Rectangle(x1, y1, x2, y2);
+      }
+    };
+  };
+  constexpr bool Rect = false, Oval = true;
   const Case cases[] = {
       {"shallow", line(1, 2, 17, 9)},
       {"steep", line(3, 1, 8, 18)},
@@ -135,36 +148,12 @@ TEST(QtCanvas, LinesRectanglesAndEllipsesEqualPictureCanvasPixelForPixel) {
       {"outside the surface", line(-5, -5, 30, -1)},
       {"one pixel", line(4, 4, 5, 4)},
       {"no pixel", line(4, 4, 4, 4)},
-      {"rectangle", [](Canvas& c) {
-         c.penColour = Red;
-         c.brushColour = Blue;
-         c.Rectangle(3, 2, 15, 11);
-       }},
-      {"rectangle with swapped corners", [](Canvas& c) {
-         c.penColour = Red;
-         c.brushColour = Blue;
-         c.Rectangle(15, 11, 3, 2);
-       }},
-      {"rectangle over the edges", [](Canvas& c) {
-         c.penColour = Red;
-         c.brushColour = Green;
-         c.Rectangle(-4, 12, 26, 25);
-       }},
-      {"dot", [](Canvas& c) {  // the plots' dots and peak marks
-         c.penColour = Red;
-         c.brushColour = Blue;
-         c.Ellipse(5, 5, 9, 9);
-       }},
-      {"ellipse", [](Canvas& c) {
-         c.penColour = Red;
-         c.brushColour = Green;
-         c.Ellipse(2, 3, 17, 12);
-       }},
-      {"ellipse over the edge", [](Canvas& c) {
-         c.penColour = Blue;
-         c.brushColour = Red;
-         c.Ellipse(-6, 12, 9, 27);
-       }},
+      {"rectangle", shape(Rect, Red, Blue, 3, 2, 15, 11)},
+      {"rectangle with swapped corners", shape(Rect, Red, Blue, 15, 11, 3, 2)},
+      {"rectangle over the edges", shape(Rect, Red, Green, -4, 12, 26, 25)},
+      {"dot", shape(Oval, Red, Blue, 5, 5, 9, 9)},  // the plots' dots and peak marks
+      {"ellipse", shape(Oval, Red, Green, 2, 3, 17, 12)},
+      {"ellipse over the edge", shape(Oval, Blue, Red, -6, 12, 9, 27)},
       {"a polyline", [](Canvas& c) {
          c.penColour = Blue;
          c.MoveTo(0, 10);

@@ -13,7 +13,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
-#include <QStyleOptionGroupBox>
 #include <QTableWidget>
 #include <QTextLayout>
 #include <QWidget>
@@ -27,6 +26,7 @@
 
 #include "analysis/summary.hpp"
 #include "real_window.hpp"
+#include "toolkit/qt/qt_window.hpp"
 #include "store/slots.hpp"
 
 namespace polycryst {
@@ -132,14 +132,7 @@ TEST(WindowFit, EveryTextShowsWhole) {
         break;
       }
       case Kind::GroupBox: {
-        auto* box = static_cast<QGroupBox*>(widget);
-        QStyleOptionGroupBox option;
-        option.initFrom(box);
-        option.text = box->title();
-        option.lineWidth = 1;
-        option.textAlignment = box->alignment();
-        option.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
-        const QRect title = box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, box);
+        const QRect title = toolkit::qt::GroupBoxTitle(*static_cast<QGroupBox*>(widget));
         if (title.width() < advance || title.right() >= size.width()) cut.push_back(c.name + ": title " + Describe(title));
         break;
       }

@@ -171,6 +171,20 @@ void StyleIndicator(const Control& control, QWidget* widget) {
   widget->setStyleSheet(QStringLiteral("%1 { spacing: 4px; } %1::indicator { width: 13px; height: 13px; }").arg(QLatin1String(type)));
 }
 
+// A table column: its layout width, or wider where a cell's text needs it (with room
+// for the item delegate's margins and the grid line).
+void FitColumn(const Control& control, QTableWidget& grid, int column) {
+  const int margins = 2 * (grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1) + 1;
+  const auto i = static_cast<std::size_t>(column);
+  int width = i < control.columnWidths.size() ? control.columnWidths[i] : grid.columnWidth(column);
+  for (int row = 0; row < grid.rowCount(); ++row) {
+    if (const QTableWidgetItem* item = grid.item(row, column)) {
+      width = std::max(width, QFontMetrics(item->font()).horizontalAdvance(item->text()) + margins);
+    }
+  }
+  grid.setColumnWidth(column, width);
+}
+
 // Qt's fonts, frames and indicators take more room than the layout's design gave: a
 // control whose text needs more grows to the right, a wrapping label downwards too;
 // positions stay. A label without wrapping is sized to its text, as labels are.
@@ -206,13 +220,7 @@ void FitToText(const Control& control, QWidget* widget) {
     }
     case Kind::GroupBox: {
       auto* box = static_cast<QGroupBox*>(widget);
-      QStyleOptionGroupBox option;
-      option.initFrom(box);
-      option.text = box->title();
-      option.lineWidth = 1;
-      option.textAlignment = box->alignment();
-      option.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
-      const QRect title = box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, box);
+      const QRect title = GroupBoxTitle(*box);
       // The caption's start stays; the frame reaches past its end.
       const int need = title.left() + metrics.horizontalAdvance(box->title()) + title.left();
       widget->resize(std::max(control.width, need), control.height);
@@ -220,18 +228,7 @@ void FitToText(const Control& control, QWidget* widget) {
     }
     case Kind::StringGrid: {
       auto* grid = static_cast<QTableWidget*>(widget);
-      // Room for the item delegate's margins and the grid line.
-      const int margins = 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1) + 1;
-      for (int column = 0; column < grid->columnCount(); ++column) {
-        const auto i = static_cast<std::size_t>(column);
-        int width = i < control.columnWidths.size() ? control.columnWidths[i] : grid->columnWidth(column);
-        for (int row = 0; row < grid->rowCount(); ++row) {
-          if (const QTableWidgetItem* item = grid->item(row, column)) {
-            width = std::max(width, QFontMetrics(item->font()).horizontalAdvance(item->text()) + margins);
-          }
-        }
-        grid->setColumnWidth(column, width);
-      }
+      for (int column = 0; column < grid->columnCount(); ++column) FitColumn(control, *grid, column);
       break;
     }
     default: break;
@@ -239,6 +236,16 @@ void FitToText(const Control& control, QWidget* widget) {
 }
 
 }  // namespace
+
+QRect GroupBoxTitle(const QGroupBox& box) {
+  QStyleOptionGroupBox option;
+  option.initFrom(&box);
+  option.text = box.title();
+  option.lineWidth = 1;
+  option.textAlignment = box.alignment();
+  option.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+  return box.style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, &box);
+}
 
 class QtWindow::Hook final : public QObject {
  public:
@@ -499,12 +506,16 @@ void QtWindow::Mirror(Control& control, Change change) {
     case Change::Repaint: RequestFrame(control); break;
     case Change::Cells:
       if (auto* grid = qobject_cast<QTableWidget*>(widget)) {
+        // The model reports each cell it changes: only a changed cell's column is fitted again.
         for (int row = 0; row < control.rows && row < grid->rowCount(); ++row) {
           for (int column = 0; column < control.columns && column < grid->columnCount(); ++column) {
-            if (QTableWidgetItem* item = grid->item(row, column)) item->setText(ToQString(control.Cell(column, row)));
+            QTableWidgetItem* item = grid->item(row, column);
+            const QString cell = ToQString(control.Cell(column, row));
+            if (item == nullptr || item->text() == cell) continue;
+            item->setText(cell);
+            FitColumn(control, *grid, column);
           }
         }
-        FitToText(control, widget);
       }
       break;
     case Change::PageIndex:

@@ -11,11 +11,16 @@
 #include "toolkit/form.hpp"
 
 class QEvent;
+class QGroupBox;
 class QObject;
+class QRect;
 class QTimer;
 class QWidget;
 
 namespace polycryst::toolkit::qt {
+
+// Where the style puts a group box's caption, in the box's coordinates.
+QRect GroupBoxTitle(const QGroupBox& box);
 
 class QtWindow final : public Host, public Observer {
  public:
