@@ -64,7 +64,7 @@ void DrawLegend(Canvas& c, const store::SlotStore& store, int left, int top) {
 
 }  // namespace
 
-void DrawAvramiFigure(Canvas& c, store::SlotStore& store) {
+void DrawAvramiFigure(Canvas& c, const store::SlotStore& store) {
   const FigureLayout& f = AvramiFigure;
   const AvramiPlot& p = AvramiFigurePlot;
   Background(c, f);

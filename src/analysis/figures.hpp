@@ -28,8 +28,7 @@ inline constexpr FigureLayout RateFigure{570, 470, 80, 50};
 inline constexpr int LegendGap = 60;
 inline constexpr int LegendLine = 20;
 
-// Fits every slot that holds a run, as the plot does.
-void DrawAvramiFigure(toolkit::Canvas& canvas, store::SlotStore& store);
+void DrawAvramiFigure(toolkit::Canvas& canvas, const store::SlotStore& store);
 void DrawRateFigure(toolkit::Canvas& canvas, const store::SlotStore& store);
 
 }  // namespace polycryst::analysis

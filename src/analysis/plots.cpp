@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "analysis/avrami.hpp"
+#include "runs/avrami.hpp"
 
 namespace polycryst::analysis {
 
@@ -25,7 +25,7 @@ void Dot(Canvas& c, double px, double py) { c.Ellipse(Trunc(px - 2), Trunc(py - 
 
 }  // namespace
 
-void DrawAvramiPlot(Canvas& c, const AvramiPlot& p, store::SlotStore& store, const AvramiExtras& extras) {
+void DrawAvramiPlot(Canvas& c, const AvramiPlot& p, const store::SlotStore& store, const AvramiExtras& extras) {
   const int w = p.width;
   const int h = p.height;
   c.brushColour = Window;
@@ -69,7 +69,7 @@ void DrawAvramiPlot(Canvas& c, const AvramiPlot& p, store::SlotStore& store, con
 void DrawAvramiFitLine(Canvas& c, const AvramiPlot& p, const store::SlotStore& store, int k) {
   if (!store::IsSlotNumber(k) || store.SlotNuclei[k] == 0 || store.SlotShown[k] != 1) return;
   if (!(store.SlotAvramiN[k] > 0)) return;
-  const auto range = AvramiFitRange(store, k);
+  const auto range = runs::AvramiFitRange(store, k);
   if (!range) return;
   const auto point = [&](int i) {
     const double logT = std::log10(store.SlotTime[k][i]);
@@ -91,7 +91,7 @@ void DrawAvramiTitle(Canvas& c, int surfaceHeight) {
   c.TextOut(0, surfaceHeight, "Log ( -Ln [ 1 - X ] )");
 }
 
-void DrawAvramiSlot(Canvas& c, const AvramiPlot& p, store::SlotStore& store, int k) {
+void DrawAvramiSlot(Canvas& c, const AvramiPlot& p, const store::SlotStore& store, int k) {
   if (store.SlotNuclei[k] == 0) return;
   const bool spherulite = store.SlotMode[k] == static_cast<std::int32_t>(store::SlotMode::Spherulite);
   const Rgb colour = spherulite ? SpheruliteBlue : CylindriteRed;
@@ -121,7 +121,6 @@ void DrawAvramiSlot(Canvas& c, const AvramiPlot& p, store::SlotStore& store, int
     c.penColour = SpheruliteBlue;
     Dot(c, Px(p, store.SlotTime[k][peak]), Py(p, store.SlotX[k][peak]));
   }
-  FitAvramiSlot(store, k);
 }
 
 void DrawRatePlot(Canvas& c, const RatePlot& p, const store::SlotStore& store) {

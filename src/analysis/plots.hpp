@@ -42,10 +42,11 @@ struct AvramiExtras {
   bool fittedLines = false;
 };
 
-// The whole Avrami plot; fits every slot that holds a run, shown or not, as it goes.
-void DrawAvramiPlot(toolkit::Canvas& canvas, const AvramiPlot& plot, store::SlotStore& store,
+// The whole Avrami plot. The plots only draw: the fit they show is the one the run's
+// record holds (runs/avrami.hpp).
+void DrawAvramiPlot(toolkit::Canvas& canvas, const AvramiPlot& plot, const store::SlotStore& store,
                     const AvramiExtras& extras = {});
-void DrawAvramiSlot(toolkit::Canvas& canvas, const AvramiPlot& plot, store::SlotStore& store, int k);
+void DrawAvramiSlot(toolkit::Canvas& canvas, const AvramiPlot& plot, const store::SlotStore& store, int k);
 // The fitted line of slot k as last fitted; nothing for a hidden slot or one without n > 0.
 void DrawAvramiFitLine(toolkit::Canvas& canvas, const AvramiPlot& plot, const store::SlotStore& store, int k);
 // The vertical axis title, reading upwards from the bottom-left of its surface.

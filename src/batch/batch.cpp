@@ -11,7 +11,6 @@
 #include <ostream>
 #include <sstream>
 
-#include "analysis/avrami.hpp"
 #include "analysis/export.hpp"
 #include "analysis/figures.hpp"
 #include "analysis/summary.hpp"
@@ -52,9 +51,6 @@ bool Batch::Run(const BatchOptions& options, std::string& error) {
       return false;
     }
     pictures_[k] = experiment_.Picture();
-  }
-  for (int k = 1; k <= store::SlotCount; ++k) {
-    if (Store().SlotNuclei[k] != 0) analysis::FitAvramiSlot(experiment_.MutableStore(), k);
   }
   // The runs stand in slots 1, 2, ... in their order; only the first starts from the seed.
   for (std::size_t j = 0; j < options.runs.size(); ++j) {
@@ -97,7 +93,6 @@ bool Batch::RunRepeats(const BatchOptions& options, std::string& error) {
           stop = true;
           return;
         }
-        analysis::FitAvramiSlot(e.MutableStore(), 1);
         records_[static_cast<std::size_t>(j)] = {r + 1, i + 1, seed, options.runs[static_cast<std::size_t>(r)],
                                                  analysis::SummaryFigures(e.Store(), 1)};
         // Each slot is written by the one job that owns it.
@@ -122,9 +117,9 @@ void Batch::WriteTable(std::ostream& out) const { analysis::WriteSummaryTsv(out,
 
 void Batch::WriteSeries(std::ostream& out) const { analysis::WriteSeriesCsv(out, Store()); }
 
-std::string Batch::AvramiSvg() {
+std::string Batch::AvramiSvg() const {
   toolkit::SvgCanvas canvas(analysis::AvramiFigure.width, analysis::AvramiFigure.height);
-  analysis::DrawAvramiFigure(canvas, experiment_.MutableStore());
+  analysis::DrawAvramiFigure(canvas, Store());
   return canvas.Document();
 }
 

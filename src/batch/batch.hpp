@@ -45,7 +45,7 @@ class Batch {
   void WriteTable(std::ostream& out) const;  // the window's summary table
   void WriteSeries(std::ostream& out) const;
   // The plots as SVG documents (drawing refits the slots, as the window's plot does).
-  std::string AvramiSvg();
+  std::string AvramiSvg() const;
   std::string RateSvg() const;
 
  private:

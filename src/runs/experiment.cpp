@@ -1,5 +1,6 @@
 #include "runs/experiment.hpp"
 
+#include "runs/avrami.hpp"
 #include "runs/smoothing.hpp"
 #include "sim/colours.hpp"
 #include "sim/growth.hpp"
@@ -65,6 +66,15 @@ void Experiment::ChooseFieldScale(int scale) {
   }
 }
 
+void Experiment::SetFitUpperLimit(double limit) {
+  store_->FitUpperLimit = limit;
+  for (int k = 1; k <= store::SlotCount; ++k) Refit(k);
+}
+
+void Experiment::Refit(int k) {
+  if (store::IsSlotNumber(k) && store_->SlotNuclei[k] != 0) FitAvramiSlot(*store_, k);
+}
+
 void Experiment::SetShown(int k, bool shown) {
   if (store::IsSlotNumber(k)) store_->SlotShown[k] = shown ? 1 : 0;
 }
@@ -73,6 +83,7 @@ sim::StartResult Experiment::Start(const sim::RunConditions& conditions) {
   const sim::StartResult result = sim::StartRun(*store_, *field_, generator_, conditions);
   if (result != sim::StartResult::Accepted) return result;
   plate_ = conditions.plate;
+  Refit(store_->CurrentSlot);  // nothing recorded yet: no fit
   ResetPicture(plate_);
   store_->StatusText = store::StatusWord::Started;
   return result;
@@ -94,6 +105,7 @@ void Experiment::Halt() {
   store::SlotStore& s = *store_;
   SetShown(s.CurrentSlot, true);
   SmoothRun(s, s.CurrentSlot);
+  Refit(s.CurrentSlot);
   s.StatusText = store::StatusWord::Halted;
 }
 
@@ -108,6 +120,7 @@ int Experiment::Finish() {
   // Halted before its first step and quit: nothing was recorded. Keeping the nuclei
   // would make Start refuse the slot while there is nothing in it to clear.
   if (s.StepIndex == 0 && store::IsSlotNumber(k) && s.SlotNuclei[k] > 0) store::ClearSlot(s, k);
+  Refit(k);
   s.StatusText = store::StatusWord::Finished;
   return store::FirstFreeSlot(s);
 }

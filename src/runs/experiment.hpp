@@ -10,6 +10,10 @@
 //   Halt / Resume                 between two steps; Finish also ends a halted run
 //   ClearOne / ClearAll           empty stored slots again
 //
+// Every slot that holds a run also holds its Avrami fit (runs/avrami.hpp) of the steps
+// recorded so far and the fit limits in force: the operations that change either fit
+// again, so that the plots and the table only read it.
+//
 // Finish does not move to the next slot itself: it names it, and the front end selects
 // it (the window through its slot radio), so that the status line can still show the
 // run just finished.
@@ -36,8 +40,7 @@ class Experiment {
   Experiment& operator=(const Experiment&) = delete;
 
   const store::SlotStore& Store() const { return *store_; }
-  // For what writes into the records outside a run's life (the Avrami plot stores its
-  // fit), and for tests that set up a state no sequence of operations reaches quickly.
+  // For tests that set up a state no sequence of operations reaches quickly.
   store::SlotStore& MutableStore() { return *store_; }
   const sim::Field& Field() const { return *field_; }
   const toolkit::Picture& Picture() const { return field_->FieldBitmap; }
@@ -66,7 +69,8 @@ class Experiment {
   void SelectSlot(int k);
   // The field of the next run; the current slot, if empty, takes its cells and step limit.
   void ChooseFieldScale(int scale);
-  void SetFitUpperLimit(double limit) { store_->FitUpperLimit = limit; }
+  // Every stored run fitted again with the new limit.
+  void SetFitUpperLimit(double limit);
   void SetShown(int k, bool shown);
 
   // A new run in the current slot: the picture blanked and "Started" when accepted.
@@ -97,6 +101,9 @@ class Experiment {
   sim::Generator generator_;
   std::unique_ptr<sim::FastGrowth> growth_;
   bool plainStep_ = false;
+
+  // Slot k's fit of its recorded steps, when it holds a run.
+  void Refit(int k);
   sim::Plate plate_ = sim::Plate::Off;  // of the run in progress
 };
 

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "analysis/avrami.hpp"
 #include "analysis/plots.hpp"
 #include "analysis/summary.hpp"
 #include "runs/status.hpp"
@@ -462,7 +461,7 @@ void TForm1::PaintBox3Paint(toolkit::Canvas& canvas) {
   // The rotated title lives on its own surface; it is redrawn with every plot.
   form_.Invalidate(*PaintBox2);
   analysis::AvramiPlot plot{AvramiPlotWidth, AvramiPlotHeight};
-  analysis::DrawAvramiPlot(canvas, plot, experiment_.MutableStore());
+  analysis::DrawAvramiPlot(canvas, plot, Store());
 }
 
 void TForm1::PaintBox2Paint(toolkit::Canvas& canvas) { analysis::DrawAvramiTitle(canvas, PaintBox2->height); }

@@ -7,7 +7,6 @@
 #include <sstream>
 #include <string>
 
-#include "analysis/avrami.hpp"
 #include "analysis/export.hpp"
 #include "toolkit/late_host.hpp"
 #include "toolkit/web/web_window.hpp"
@@ -37,12 +36,8 @@ EMSCRIPTEN_KEEPALIVE const char* pc_page_series(Page* page) {
 
 // The table as the Analysis page shows it with the fit limit in force.
 EMSCRIPTEN_KEEPALIVE const char* pc_page_summary(Page* page) {
-  polycryst::store::SlotStore& store = page->form.MutableStore();
-  for (int k = 1; k <= polycryst::store::SlotCount; ++k) {
-    if (store.SlotNuclei[k] != 0) polycryst::analysis::FitAvramiSlot(store, k);
-  }
   std::ostringstream out;
-  polycryst::analysis::WriteSummaryTsv(out, store);
+  polycryst::analysis::WriteSummaryTsv(out, page->form.Store());
   page->saved = out.str();
   return page->saved.c_str();
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "runs/avrami.hpp"
 #include "support/recording_canvas.hpp"
 #include "toolkit/format.hpp"
 
@@ -66,6 +67,7 @@ std::unique_ptr<store::SlotStore> ThreeRuns() {
   put(2, 1, 0, 1);
   put(5, 2, 25, 1);
   put(7, 1, 0, 0);
+  for (int k : {2, 5, 7}) runs::FitAvramiSlot(*s, k);  // as the runs' records hold it
   return s;
 }
 

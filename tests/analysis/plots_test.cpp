@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 
+#include "runs/avrami.hpp"
 #include "support/recording_canvas.hpp"
 
 namespace polycryst::analysis {
@@ -34,6 +35,7 @@ std::unique_ptr<store::SlotStore> StoreWithSlot(int k, std::vector<double> xs, i
     s->SlotX[k][i + 1] = xs[i];
     s->SlotRateSmooth[k][i + 1] = 0.001;
   }
+  runs::FitAvramiSlot(*s, k);  // as the run's record holds it
   return s;
 }
 
@@ -74,7 +76,6 @@ TEST(AvramiPlot, DotsOnlyInsideTheOpenIntervalAndTheNumberAboveTheLast) {
   EXPECT_EQ(texts[0].text, "3");
   EXPECT_EQ(texts[0].x1, dots.back().x1 + 2);
   EXPECT_EQ(texts[0].y1, dots.back().y1 + 2 - 15);
-  EXPECT_NE(s->SlotAvramiN[3], 0.0);  // drawing fits
 }
 
 TEST(AvramiPlot, PeakCircleOnlyForSpheruliteWithAPeak) {
@@ -88,7 +89,6 @@ TEST(AvramiPlot, PeakCircleOnlyForSpheruliteWithAPeak) {
     testing::RecordingCanvas canvas(250, 450);
     DrawAvramiSlot(canvas, {250, 450}, *s, 1);
     EXPECT_EQ(Ops(canvas.ops, Type::Ellipse).size(), c.ellipses);
-    EXPECT_NE(s->SlotAvramiN[1], 0.0);  // hidden or not, the slot is fitted
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "analysis/export.hpp"
 #include "batch/batch.hpp"
 #include "support/window_fixture.hpp"
 
@@ -48,6 +49,43 @@ TEST(AnalysisPage, TableEqualsTheBatchTool) {
   EXPECT_EQ(w["Label46"].text, "200");
   EXPECT_EQ(w["Label39"].text, "0.0016");
   EXPECT_EQ(w["Label35"].text, "1.000");
+}
+
+// The fit lives in the run's record, so the table is right however the page's surfaces
+// are painted: not at all (the saved table), the rate plot alone, or before the Avrami
+// plot. A fit limit changed while the page is hidden counts too.
+TEST(AnalysisPage, TableIsRightWhateverIsPainted) {
+  std::vector<std::string_view> args{"--field", "500", "--fit-limit", "0.95", "cylindrite:25:25", "spherulite:7"};
+  std::ostringstream batchTable;
+  std::ostringstream err;
+  ASSERT_EQ(batch::RunCommandLine(args, batchTable, err), 0);
+
+  for (const std::vector<std::string>& order :
+       {std::vector<std::string>{}, {"PaintBox4"}, {"PaintBox4", "PaintBox3"}, {"PaintBox3", "PaintBox4"}}) {
+    SCOPED_TRACE(order.empty() ? "never painted" : order.front() + " first of " + std::to_string(order.size()));
+    Window w;
+    w.Click("RadioButton13");
+    w.Click("RadioButton12");
+    w.Type("Edit2", "25");
+    w.Click("Button1");
+    w.TickUntilStopped();
+    w.Click("RadioButton11");
+    w.Type("Edit1", "7");
+    w.Click("Button1");
+    w.TickUntilStopped();
+    w.Type("Edit3", "0.95");
+    w.Click("Button2");
+    std::ostringstream saved;
+    analysis::WriteSummaryTsv(saved, w.store());
+    EXPECT_EQ(saved.str(), batchTable.str());
+    for (const std::string& box : order) {
+      testing::RecordingCanvas canvas(w[box].width, w[box].height);
+      w.controls.Paint(w[box], canvas);
+    }
+    if (!order.empty()) {
+      EXPECT_EQ(GridAsTable(w), batchTable.str());
+    }
+  }
 }
 
 TEST(AnalysisPage, ScaleButtonsStopAtTheirLimits) {

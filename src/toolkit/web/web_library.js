@@ -58,9 +58,7 @@ mergeInto(LibraryManager.library, {
       const images = Array.from(PCW.dirtyImages);
       PCW.dirtyImages.clear();
       for (const e of images) PCW.drawImage(e);
-      // In the order of the controls: a plot that fits the runs comes before the one
-      // that fills the table from the fit.
-      const boxes = Array.from(PCW.dirtyBoxes).sort(function(a, b) { return a - b; });
+      const boxes = Array.from(PCW.dirtyBoxes);
       PCW.dirtyBoxes.clear();
       for (const e of boxes) {
         if (PCW.shown(e)) _pcw_paint(PCW.win, e);

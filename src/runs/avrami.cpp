@@ -1,9 +1,9 @@
-#include "analysis/avrami.hpp"
+#include "runs/avrami.hpp"
 
 #include <algorithm>
 #include <cmath>
 
-namespace polycryst::analysis {
+namespace polycryst::runs {
 
 namespace {
 
@@ -58,4 +58,4 @@ std::optional<FitRange> AvramiFitRange(const store::SlotStore& store, int k) {
   return range;
 }
 
-}  // namespace polycryst::analysis
+}  // namespace polycryst::runs

@@ -1,11 +1,11 @@
-#include "analysis/avrami.hpp"
+#include "runs/avrami.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
 
-namespace polycryst::analysis {
+namespace polycryst::runs {
 namespace {
 
 // A slot whose X follows the Avrami equation X = 1 - exp(-K t^n) exactly.
@@ -69,4 +69,4 @@ TEST(FitAvramiSlot, FewerThanTwoStepsGiveTheSentinel) {
 }
 
 }  // namespace
-}  // namespace polycryst::analysis
+}  // namespace polycryst::runs

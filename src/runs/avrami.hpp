@@ -1,5 +1,7 @@
 #pragma once
-// The Avrami fit of a stored run.
+// The Avrami fit of a stored run. It belongs to the run's record: the Experiment fits a
+// slot again whenever what the fit reads changes (its recorded steps, the fit limits),
+// so that every view reads the same fit and none computes it.
 //
 // With X = 1 - exp(-K t^n), log10(-ln(1 - X)) = n log10(t) + log10(K): a least-squares
 // straight line through the points (log10 t_i, log10(-ln(1 - X_i))) of the steps
@@ -12,7 +14,7 @@
 
 #include "store/slots.hpp"
 
-namespace polycryst::analysis {
+namespace polycryst::runs {
 
 inline constexpr double NoFit = -9999.0;
 
@@ -26,4 +28,4 @@ struct FitRange {
 };
 std::optional<FitRange> AvramiFitRange(const store::SlotStore& store, int k);
 
-}  // namespace polycryst::analysis
+}  // namespace polycryst::runs
