@@ -85,7 +85,7 @@ void ThreadPool::RunTask(int tasks, Task task) {
   start_.notify_all();
   std::exception_ptr error;
   try {
-    task(0);
+    for (int i = 0; i < tasks; i += Threads()) task(i);
   } catch (...) {
     error = std::current_exception();
   }
@@ -102,19 +102,19 @@ void ThreadPool::Work(int index) {
   unsigned seen = 0;
   while (true) {
     Task task{};
-    bool mine = false;
+    int tasks = 0;
     {
       std::unique_lock lock(mutex_);
       start_.wait(lock, [&] { return stopping_ || generation_ != seen; });
       if (stopping_) return;
       seen = generation_;
       task = task_;
-      mine = index < tasks_;
+      tasks = tasks_;
     }
-    if (!mine) continue;  // not needed this time; the caller waits only for the others
+    if (index >= tasks) continue;  // not needed this time; the caller waits only for the others
     std::exception_ptr error;
     try {
-      task(index);
+      for (int i = index; i < tasks; i += Threads()) task(i);
     } catch (...) {
       error = std::current_exception();
     }

@@ -24,11 +24,12 @@ class ThreadPool {
 
   int Threads() const { return threads_; }
 
-  // Runs task(0) .. task(tasks - 1), one on each thread, and returns when all are done.
-  // tasks is at most Threads(); one task runs on the caller without waking anyone. A
-  // build without threads has no workers and runs the tasks in turn on the caller, so
-  // the work is cut the same way everywhere. The
-  // task is called through a plain pointer: a step hands it over without allocating.
+  // Runs task(0) .. task(tasks - 1) and returns when all are done. Thread i runs the
+  // tasks i, i + Threads(), i + 2 Threads(), ... in turn, the caller being thread 0;
+  // one task runs on the caller without waking anyone. A build without threads has no
+  // workers and runs the tasks in turn on the caller, so the work is cut the same way
+  // everywhere. The task is called through a plain pointer: a step hands it over
+  // without allocating.
   // A task that throws does not take the process down from a worker: the other tasks
   // run to their end, then the first exception caught is rethrown here.
   template <class F>

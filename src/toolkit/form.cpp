@@ -31,6 +31,19 @@ Control* Form::Find(std::string_view name) const {
   return nullptr;
 }
 
+void ReplayState(const Form& form, Observer& observer) {
+  for (const auto& c : form.Controls()) {
+    for (Change change : {Change::Font, Change::Background, Change::Text, Change::Geometry, Change::Checked,
+                          Change::PageIndex, Change::Enabled, Change::Timer, Change::Picture}) {
+      observer.ControlChanged(*c, change);
+    }
+    for (int row = 0; row < c->rows; ++row) {
+      for (int column = 0; column < c->columns; ++column) observer.CellChanged(*c, column, row);
+    }
+    if (!c->visible) observer.ControlChanged(*c, Change::Visible);
+  }
+}
+
 void Form::Report(Control& c, Change change) {
   if (observer_ != nullptr) observer_->ControlChanged(c, change);
 }
@@ -96,7 +109,7 @@ void Form::SetCell(Control& grid, int column, int row, std::string text) {
   std::string& cell = grid.cells[static_cast<std::size_t>(row * grid.columns + column)];
   if (cell == text) return;
   cell = std::move(text);
-  Report(grid, Change::Cells);
+  if (observer_ != nullptr) observer_->CellChanged(grid, column, row);
 }
 
 void Form::SetRowHeight(Control& grid, int rowHeight) {

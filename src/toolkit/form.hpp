@@ -81,14 +81,23 @@ struct Control {
   const std::string& Cell(int column, int row) const { return cells[static_cast<std::size_t>(row * columns + column)]; }
 };
 
-// What a backend is told after the model changed a control.
-enum class Change { Text, Enabled, Visible, Checked, Font, Background, Geometry, Picture, Cells, Repaint, PageIndex, Timer };
+// What a backend is told after the model changed a control. A grid's cells are told
+// one at a time (Observer::CellChanged), so that a backend touches only that cell.
+enum class Change { Text, Enabled, Visible, Checked, Font, Background, Geometry, Picture, Repaint, PageIndex, Timer };
 
 class Observer {
  public:
   virtual ~Observer() = default;
   virtual void ControlChanged(Control& control, Change change) = 0;
+  virtual void CellChanged(Control& grid, int column, int row) = 0;
 };
+
+class Form;
+
+// Tells an observer the whole state of every control, as the changes it would have
+// been told had it watched from the start: a backend mirrors the model at its creation
+// this way, through the same path as every later change.
+void ReplayState(const Form& form, Observer& observer);
 
 class Form {
  public:

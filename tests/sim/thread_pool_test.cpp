@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace polycryst::sim {
 namespace {
@@ -29,6 +31,19 @@ TEST(ThreadPool, AnExceptionOfAnyTaskReachesTheCaller) {
   std::atomic<int> sum{0};
   pool.Run(3, [&](int index) { sum += index + 1; });
   EXPECT_EQ(sum, 6);
+}
+
+// More tasks than threads: each runs once, none is dropped, on the pool and without one.
+TEST(ThreadPool, EveryTaskRunsOnceWhateverTheirNumber) {
+  for (int threads : {1, 2, 3}) {
+    ThreadPool pool(threads);
+    for (int tasks : {1, 2, 3, 7, 16}) {
+      SCOPED_TRACE(std::to_string(threads) + " threads, " + std::to_string(tasks) + " tasks");
+      std::vector<std::atomic<int>> runs(static_cast<std::size_t>(tasks));
+      pool.Run(tasks, [&](int index) { ++runs[static_cast<std::size_t>(index)]; });
+      for (const auto& r : runs) EXPECT_EQ(r, 1);
+    }
+  }
 }
 
 }  // namespace

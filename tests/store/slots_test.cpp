@@ -67,7 +67,16 @@ TEST(ClearSlot, EmptiesTheRunButKeepsTheNextRunsConditions) {
   s->SlotShown[k] = 1;
   s->SlotAvramiN[k] = 2.0;
   s->SlotLogK[k] = -4.0;
-  for (Series* series : {&s->SlotX, &s->SlotRate, &s->SlotTime, &s->SlotRateSmooth}) (*series)[k].fill(0.5);
+  // The neighbours hold runs too, so that clearing them as well would show.
+  for (Series* series : {&s->SlotX, &s->SlotRate, &s->SlotTime, &s->SlotRateSmooth}) {
+    for (int j : {k - 1, k, k + 1}) (*series)[j].fill(0.5);
+  }
+  for (int j : {k - 1, k + 1}) {
+    s->SlotNuclei[j] = 7;
+    s->SlotSteps[j] = 300;
+    s->SlotMaxSteps[j] = 500;
+    s->SlotAvramiN[j] = 1.5;
+  }
 
   ClearSlot(*s, k);
 
@@ -88,7 +97,12 @@ TEST(ClearSlot, EmptiesTheRunButKeepsTheNextRunsConditions) {
     EXPECT_EQ((*series)[k][1], 0.0);
     EXPECT_EQ((*series)[k][500], 0.0);
     EXPECT_EQ((*series)[k][501], 0.5);  // beyond the step limit: left over, never read
-    EXPECT_EQ((*series)[k - 1][1], 0.0);  // the neighbours are untouched
+    for (int j : {k - 1, k + 1}) EXPECT_EQ((*series)[j][1], 0.5);  // the neighbours are untouched
+  }
+  for (int j : {k - 1, k + 1}) {
+    EXPECT_EQ(s->SlotNuclei[j], 7);
+    EXPECT_EQ(s->SlotSteps[j], 300);
+    EXPECT_EQ(s->SlotAvramiN[j], 1.5);
   }
 }
 

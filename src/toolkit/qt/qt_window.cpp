@@ -267,14 +267,7 @@ QtWindow::QtWindow(Form& form, Size designPageSize) : form_(form), hook_(std::ma
   for (const auto& c : form_.Controls()) Create(*c);
   if (top_ == nullptr) top_ = std::make_unique<QWidget>();
 
-  // The start-up state goes through the same path as every later change.
-  for (const auto& c : form_.Controls()) {
-    for (Change change : {Change::Font, Change::Background, Change::Text, Change::Geometry, Change::Checked,
-                          Change::Cells, Change::PageIndex, Change::Enabled, Change::Timer}) {
-      Mirror(*c, change);
-    }
-    if (!c->visible) Mirror(*c, Change::Visible);
-  }
+  ReplayState(form_, *this);
 
   // Creation order already stacks a later widget over an earlier one; this lifts the
   // windowed controls over the graphic ones and keeps their own order.
@@ -431,6 +424,17 @@ void QtWindow::Connect(Control& control, QWidget* widget) {
 
 void QtWindow::ControlChanged(Control& control, Change change) { Mirror(control, change); }
 
+void QtWindow::CellChanged(Control& control, int column, int row) {
+  auto* grid = qobject_cast<QTableWidget*>(WidgetOf(control));
+  if (grid == nullptr || row >= grid->rowCount() || column >= grid->columnCount()) return;
+  QTableWidgetItem* item = grid->item(row, column);
+  const QString cell = ToQString(control.Cell(column, row));
+  if (item == nullptr || item->text() == cell) return;
+  const QSignalBlocker block(grid);
+  item->setText(cell);
+  FitColumn(control, *grid, column);  // only a changed cell's column is fitted again
+}
+
 void QtWindow::Mirror(Control& control, Change change) {
   if (control.kind == Kind::Timer) {
     if (change == Change::Timer || change == Change::Enabled) ApplyTimer(control);
@@ -504,20 +508,6 @@ void QtWindow::Mirror(Control& control, Change change) {
     case Change::Geometry: ApplyGeometry(control, widget); break;
     case Change::Picture:
     case Change::Repaint: RequestFrame(control); break;
-    case Change::Cells:
-      if (auto* grid = qobject_cast<QTableWidget*>(widget)) {
-        // The model reports each cell it changes: only a changed cell's column is fitted again.
-        for (int row = 0; row < control.rows && row < grid->rowCount(); ++row) {
-          for (int column = 0; column < control.columns && column < grid->columnCount(); ++column) {
-            QTableWidgetItem* item = grid->item(row, column);
-            const QString cell = ToQString(control.Cell(column, row));
-            if (item == nullptr || item->text() == cell) continue;
-            item->setText(cell);
-            FitColumn(control, *grid, column);
-          }
-        }
-      }
-      break;
     case Change::PageIndex:
       if (auto* pages = qobject_cast<QTabWidget*>(widget)) pages->setCurrentIndex(control.pageIndex);
       break;

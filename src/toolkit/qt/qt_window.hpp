@@ -42,6 +42,7 @@ class QtWindow final : public Host, public Observer {
   void Show();
 
   void ControlChanged(Control& control, Change change) override;
+  void CellChanged(Control& grid, int column, int row) override;
 
   void MessageBox(std::string_view text, std::string_view caption) override;
   std::string InputBox(std::string_view caption, std::string_view prompt, std::string_view defaultText) override;

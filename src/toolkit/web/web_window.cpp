@@ -31,14 +31,7 @@ WebWindow::WebWindow(Form& form, Size designPageSize) : form_(form), designPageS
   // document, and hidden pages drop out by themselves.
   int order = 1;
   for (Control* c : form_.TabSequence()) pcw_js_tab_order(elements_.at(c), order++);
-  // The start-up state goes through the same path as every later change.
-  for (Control* c : controls_) {
-    for (Change change : {Change::Font, Change::Background, Change::Text, Change::Geometry, Change::Checked,
-                          Change::Cells, Change::PageIndex, Change::Enabled, Change::Timer, Change::Picture}) {
-      Mirror(*c, change);
-    }
-    if (!c->visible) Mirror(*c, Change::Visible);
-  }
+  ReplayState(form_, *this);
   form_.SetObserver(this);
 }
 
@@ -64,6 +57,10 @@ void WebWindow::Activated() {
 
 void WebWindow::ControlChanged(Control& control, Change change) { Mirror(control, change); }
 
+void WebWindow::CellChanged(Control& grid, int column, int row) {
+  pcw_js_cell(elements_.at(&grid), column, row, grid.Cell(column, row).c_str());
+}
+
 void WebWindow::Mirror(Control& control, Change change) {
   const int e = elements_.at(&control);
   switch (change) {
@@ -82,13 +79,6 @@ void WebWindow::Mirror(Control& control, Change change) {
         std::vector<std::int32_t> widths(control.columnWidths.begin(), control.columnWidths.end());
         widths.resize(static_cast<std::size_t>(control.columns), 0);
         pcw_js_grid(e, control.rows, control.columns, control.rowHeight, widths.data());
-      }
-      break;
-    case Change::Cells:
-      for (int row = 0; row < control.rows; ++row) {
-        for (int column = 0; column < control.columns; ++column) {
-          pcw_js_cell(e, column, row, control.Cell(column, row).c_str());
-        }
       }
       break;
     case Change::PageIndex:

@@ -26,6 +26,7 @@ class WebWindow final : public Host, public Observer {
   void SetFirstActivation(std::function<void()> callback);
 
   void ControlChanged(Control& control, Change change) override;
+  void CellChanged(Control& grid, int column, int row) override;
 
   void MessageBox(std::string_view text, std::string_view caption) override;
   std::string InputBox(std::string_view caption, std::string_view prompt, std::string_view defaultText) override;
