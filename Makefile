@@ -30,21 +30,21 @@ build: deps
 # The page goes with the release preset: make test builds and tests it too.
 WEB := $(filter release,$(PRESET))
 
+# Without emscripten there is no page and no test of it: that is a failure, not a skip.
 web: deps
-	@if command -v emcc >/dev/null; then \
-	  cmake --preset web >/dev/null && cmake --build --preset web -j $(JOBS); \
-	else echo "make web: emscripten is not installed, so the page is not built"; fi
+	@command -v emcc >/dev/null || { echo "make web: emscripten (emcc) is not installed: scripts/install-deps installs it" >&2; exit 1; }
+	@cmake --preset web >/dev/null && cmake --build --preset web -j $(JOBS)
 
 run: build
 	@$(BUILD)/src/app/polycryst
 
 test: build $(if $(WEB),web)
 	@ctest --preset $(PRESET) -j $(JOBS) --label-exclude slow
-	@$(if $(WEB),if [ -f build/web/CTestTestfile.cmake ]; then ctest --preset web -j $(JOBS) --label-exclude slow; fi)
+	@$(if $(WEB),ctest --preset web --no-tests=error -j $(JOBS) --label-exclude slow)
 
 test-all: build $(if $(WEB),web)
 	@ctest --preset $(PRESET) -j $(JOBS)
-	@$(if $(WEB),if [ -f build/web/CTestTestfile.cmake ]; then ctest --preset web -j $(JOBS); fi)
+	@$(if $(WEB),ctest --preset web --no-tests=error -j $(JOBS))
 
 bench: build
 	@$(BUILD)/bench/growth_bench

@@ -97,7 +97,7 @@ void DrawAvramiFigure(Canvas& c, const store::SlotStore& store) {
     std::string_view text;
   };
   for (const Mark m : {Mark{0.99999, "X=0.99999"}, Mark{0.99, "X=0.99"}, Mark{0.90, "X=0.90"},
-                       Mark{1 - 0.606531, "( X = 0.3935 )"}, Mark{0.10, "X=0.10"}, Mark{0.05, "X=0.05"},
+                       Mark{1 - PeakAmorphousFraction, "( X = 0.3935 )"}, Mark{0.10, "X=0.10"}, Mark{0.05, "X=0.05"},
                        Mark{0.01, "X=0.01"}, Mark{0.001, "X=0.001"}}) {
     Label(c, Arial(15), right + 6, py(m.x), m.text);
   }
@@ -122,7 +122,7 @@ void DrawRateFigure(Canvas& c, const store::SlotStore& store) {
   Label(c, Arial(17), f.plotLeft - 5, bottom, "0", Align::Right);
   Label(c, Arial(17), right + 6, f.plotTop, toolkit::FormatPicture("0.0000", p.rateSpan));
   Label(c, Arial(18), right + 6, f.plotTop + p.height / 2 - 20, "dX/dt");
-  Label(c, Arial(17), right + 6, f.plotTop + static_cast<int>(p.height * 0.6065307), "( X = 0.3935 )");
+  Label(c, Arial(17), right + 6, f.plotTop + static_cast<int>(p.height * PeakAmorphousFractionRatePlot), "( X = 0.3935 )");
   Label(c, Arial(17), right + 6, bottom, "0");
   Label(c, Arial(17), f.plotLeft, bottom + 12, "0", Align::Centre);
   Label(c, Arial(17), right, bottom + 12, toolkit::FormatPicture("0", p.timeSpan), Align::Centre);

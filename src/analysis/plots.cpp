@@ -55,7 +55,7 @@ void DrawAvramiPlot(Canvas& c, const AvramiPlot& p, const store::SlotStore& stor
   for (double x : {0.05, 0.95, 0.99, 0.999, 0.9999, 0.99999}) tick(x);
 
   c.penStyle = PenStyle::Dot;
-  const int yStar = Trunc(Py(p, 1 - 0.606531));
+  const int yStar = Trunc(Py(p, 1 - PeakAmorphousFraction));
   c.MoveTo(w, yStar);
   c.LineTo(0, yStar);
   c.penStyle = PenStyle::Solid;
@@ -130,7 +130,7 @@ void DrawRatePlot(Canvas& c, const RatePlot& p, const store::SlotStore& store) {
   c.Rectangle(0, 0, p.width, p.height);
   c.penColour = DottedGrey;
   c.penStyle = PenStyle::Dot;
-  const int y = Trunc(p.height * 0.6065307);
+  const int y = Trunc(p.height * PeakAmorphousFractionRatePlot);
   c.MoveTo(0, y);
   c.LineTo(p.width, y);
   c.penStyle = PenStyle::Solid;

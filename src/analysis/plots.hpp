@@ -29,6 +29,13 @@ struct RatePlot {
   double xSpan = 1.0;
 };
 
+// 1 - X at the rate maximum of an Avrami run with n = 2, exp(-(n - 1) / n) = exp(-1/2),
+// that is X* = 0.3935: both plots mark it with a dotted line. The Avrami plot takes the
+// value to six digits, the rate plot (and its label) to seven; each rounding decides a
+// pixel row of its plot, so each stays as it is.
+inline constexpr double PeakAmorphousFraction = 0.606531;
+inline constexpr double PeakAmorphousFractionRatePlot = 0.6065307;
+
 inline constexpr toolkit::Rgb BandGrey{240, 240, 240};
 inline constexpr toolkit::Rgb GridGrey{176, 176, 176};
 inline constexpr toolkit::Rgb DottedGrey{144, 144, 144};

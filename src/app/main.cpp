@@ -37,6 +37,26 @@ constexpr const char* Usage =
     "  --help     this text\n"
     "  --version  the program's name and version\n";
 
+// Where the window was to open, for the one line that says it could not.
+std::string DisplayName() {
+  for (const char* name : {"QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "DISPLAY"}) {
+    const char* v = std::getenv(name);
+    if (v != nullptr && *v != '\0') return std::string(name) + "=" + v;
+  }
+  return "no display";
+}
+
+// Qt's messages while the application starts. When Qt cannot start its platform (a
+// display that no server answers), it writes several lines and aborts; the user gets
+// one line and status 1 instead. Other start-up chatter is dropped; once the window
+// exists, Qt's own handler is back.
+void StartupMessage(QtMsgType type, const QMessageLogContext&, const QString&) {
+  if (type != QtFatalMsg) return;
+  std::fprintf(stderr, "polycryst: cannot open the window (%s): is a display server running there?\n",
+               DisplayName().c_str());
+  std::_Exit(1);
+}
+
 // Standard output may be a closed pipe or a full disk: that is a failure too.
 int Answer(const std::string& text) {
   if (std::fputs(text.c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
@@ -58,7 +78,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "polycryst: a display is needed (set DISPLAY, or start it under xvfb-run)\n");
     return 1;
   }
+  qInstallMessageHandler(StartupMessage);
   QApplication app(argc, argv);
+  qInstallMessageHandler(nullptr);
   // Lets the desktop match the window to the installed entry and icon (Wayland's app id).
   const QString appId = QString::fromUtf8(polycryst::AppId.data(), static_cast<qsizetype>(polycryst::AppId.size()));
   QGuiApplication::setDesktopFileName(appId);
@@ -73,7 +95,9 @@ int main(int argc, char** argv) {
     QApplication::exec();
     form1.FormDestroy();
   } catch (const std::exception& e) {
+    std::fprintf(stderr, "polycryst: %s\n", e.what());
     QMessageBox::critical(nullptr, "polycryst", QString::fromUtf8(e.what()));
+    return 1;
   }
   return 0;
 }

@@ -17,6 +17,8 @@ namespace polycryst::sim {
 
 inline constexpr std::int32_t BaseFieldSize = 500;
 inline constexpr std::int32_t GridSide = 2501;
+// Entries of each nucleus array: nucleus j at index j from 1, index 0 unused. The size
+// is the window's fixed allocation and leaves room beyond MaxNuclei; only 1..N are read.
 inline constexpr std::int32_t NucleusEntries = 3602;
 inline constexpr std::int32_t MaxNuclei = 2500;
 inline constexpr std::int32_t MaxNeedleHeight = 180;
