@@ -43,7 +43,7 @@ void DrawLegend(Canvas& c, const store::SlotStore& store, int left, int top) {
   for (int k = 1; k <= store::SlotCount; ++k) {
     if (store.SlotNuclei[k] == 0 || store.SlotShown[k] != 1) continue;
     const int y = top + row++ * LegendLine;
-    const bool spherulite = store.SlotMode[k] == static_cast<std::int32_t>(store::SlotMode::Spherulite);
+    const bool spherulite = store.SlotMode[k] == store::SlotMode::Spherulite;
     const toolkit::Rgb colour = spherulite ? SpheruliteBlue : CylindriteRed;
     c.penColour = colour;
     c.brushColour = colour;

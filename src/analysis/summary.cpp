@@ -14,7 +14,7 @@ SummaryRow SummaryRowText(const store::SlotStore& store, int k) {
   row[0] = std::to_string(k);
   if (!store::IsSlotNumber(k) || store.SlotNuclei[k] <= 0) return row;
 
-  const auto conditions = ConditionsText(store.SlotCells[k], static_cast<store::SlotMode>(store.SlotMode[k]),
+  const auto conditions = ConditionsText(store.SlotCells[k], store.SlotMode[k],
                                          store.SlotNuclei[k], store.SlotHeight[k]);
   std::copy(conditions.begin(), conditions.end(), row.begin() + 1);
   row[6] = FormatPicture(store.SlotSteps[k] < store.SlotMaxSteps[k] ? FigurePicture : ">##.####",

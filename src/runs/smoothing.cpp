@@ -50,7 +50,7 @@ void SmoothRun(store::SlotStore& store, int k) {
   Smooth13(smooth, 1, n);
   Smooth7(smooth, 1, n);
 
-  if (store.SlotMode[k] == static_cast<std::int32_t>(store::SlotMode::Spherulite)) {
+  if (store.SlotMode[k] == store::SlotMode::Spherulite) {
     for (int i = 1; i <= n; ++i) {
       if (smooth[i] > store.SlotPeakRate[k]) {
         store.SlotPeakRate[k] = smooth[i];

@@ -610,7 +610,7 @@ void FastGrowth::ClaimStrip(Field& field, int strip, int strips, double r, std::
 bool FastGrowth::Step(Field& field, store::SlotStore& store, int k, Plate plate) {
   if (!store::IsSlotNumber(k)) return false;
   const int n = std::min(store.SlotNuclei[k], NucleusEntries - 1);
-  const int mode = store.SlotMode[k];
+  const int mode = static_cast<int>(store.SlotMode[k]);
   const int size = field.FieldSize;
   const int height = mode == 2 ? store.SlotHeight[k] : 0;
   // Outside what the fast path is made for (the wrap's reach, a cell number in 32 bits,

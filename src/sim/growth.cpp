@@ -127,9 +127,9 @@ bool GrowthStep(Field& field, store::SlotStore& store, int k, Plate plate) {
 
   if (n >= 1) {
     Claimer claimer(field, store.CrystalCount, store.SlotCells[k]);
-    if (store.SlotMode[k] == static_cast<std::int32_t>(store::SlotMode::Cylindrite)) {
+    if (store.SlotMode[k] == store::SlotMode::Cylindrite) {
       GrowCylindrites(field, claimer, n, store.SlotHeight[k], r, plate);
-    } else if (store.SlotMode[k] == static_cast<std::int32_t>(store::SlotMode::Spherulite)) {
+    } else if (store.SlotMode[k] == store::SlotMode::Spherulite) {
       const double dtheta = std::pow(n, 0.33) * AngleCoefficient(field.FieldScale);
       GrowSpherulites(field, claimer, n, r, dtheta, plate);
     }

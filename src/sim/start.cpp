@@ -16,7 +16,7 @@ StartResult StartRun(store::SlotStore& store, Field& field, Generator& generator
     return StartResult::BadNuclei;
   }
 
-  store.SlotMode[k] = static_cast<std::int32_t>(conditions.mode);
+  store.SlotMode[k] = conditions.mode;
   const bool cylindrite = conditions.mode == store::SlotMode::Cylindrite;
   if (!cylindrite) store.SlotHeight[k] = 0;
   if (cylindrite) {

@@ -24,7 +24,8 @@ inline constexpr double MaxFitUpperLimit = 0.99999;
 
 inline constexpr bool IsSlotNumber(int k) { return k >= 1 && k <= SlotCount; }
 
-enum class SlotMode : std::int32_t { Spherulite = 1, Cylindrite = 2 };
+// None: a slot that no run has used yet.
+enum class SlotMode : std::int32_t { None = 0, Spherulite = 1, Cylindrite = 2 };
 
 // The state word of a run. None is the store before the window's start-up has run.
 enum class StatusWord { None, Ready, Started, Halted, Resumed, Finished };
@@ -37,7 +38,7 @@ using Series = std::array<SeriesRow, SlotEntries>;
 struct SlotStore {
   // Per slot. A slot is empty when SlotNuclei is 0.
   PerSlot<std::int32_t> SlotNuclei{};
-  PerSlot<std::int32_t> SlotMode{};    // 1 spherulite, 2 cylindrite
+  PerSlot<store::SlotMode> SlotMode{};
   PerSlot<std::int32_t> SlotHeight{};  // needle height, 0 for spherulites
   PerSlot<std::int32_t> SlotCells{};   // cells of the run's field: the denominator of X
   PerSlot<std::int32_t> SlotMaxSteps{};

@@ -53,7 +53,7 @@ std::unique_ptr<store::SlotStore> ThreeRuns() {
   s->FitUpperLimit = 0.99;
   const auto put = [&](int k, int mode, int height, int shown) {
     s->SlotNuclei[k] = 10 * k;
-    s->SlotMode[k] = mode;
+    s->SlotMode[k] = static_cast<store::SlotMode>(mode);
     s->SlotHeight[k] = height;
     s->SlotShown[k] = shown;
     s->SlotSteps[k] = 60;

@@ -26,7 +26,7 @@ std::unique_ptr<store::SlotStore> StoreWithSlot(int k, std::vector<double> xs, i
   auto s = std::make_unique<store::SlotStore>();
   s->FitUpperLimit = 0.99;
   s->SlotNuclei[k] = 25;
-  s->SlotMode[k] = mode;
+  s->SlotMode[k] = static_cast<store::SlotMode>(mode);
   s->SlotShown[k] = 1;
   s->SlotSteps[k] = static_cast<int>(xs.size());
   s->SlotPeakStep[k] = peak;

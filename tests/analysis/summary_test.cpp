@@ -17,7 +17,7 @@ std::unique_ptr<store::SlotStore> StoreWith(const Slot& v) {
   auto s = std::make_unique<store::SlotStore>();
   const int k = 4;
   s->SlotNuclei[k] = v.nuclei;
-  s->SlotMode[k] = v.mode;
+  s->SlotMode[k] = static_cast<store::SlotMode>(v.mode);
   s->SlotHeight[k] = v.height;
   s->SlotCells[k] = v.cells;
   s->SlotMaxSteps[k] = v.maxSteps;

@@ -71,7 +71,7 @@ struct RunFixture {
   RunFixture(SlotMode mode, const std::vector<double>& rates) {
     s->CurrentSlot = 2;
     s->SlotNuclei[2] = 25;
-    s->SlotMode[2] = static_cast<std::int32_t>(mode);
+    s->SlotMode[2] = mode;
     for (std::size_t i = 0; i < rates.size(); ++i) s->SlotRate[2][i + 1] = rates[i];
     s->StepIndex = static_cast<int>(rates.size());
   }

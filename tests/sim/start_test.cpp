@@ -38,7 +38,7 @@ TEST_P(StartConditionsTest, ChecksInTheirOrder) {
     EXPECT_EQ(core.store.SlotNuclei[k], 0);
     EXPECT_EQ(core.store.SlotHeight[k], 0);
   }
-  EXPECT_EQ(core.store.SlotMode[k], c.slotMode);
+  EXPECT_EQ(static_cast<int>(core.store.SlotMode[k]), c.slotMode);
 }
 
 constexpr StartResult Accepted = StartResult::Accepted;
@@ -133,7 +133,7 @@ TEST(StartRun, RefusesASlotThatHoldsARunWithoutAnyChange) {
   const Generator before = core.generator;
   EXPECT_EQ(core.Start(7, SlotMode::Cylindrite, 3), StartResult::SlotHoldsRun);
   EXPECT_EQ(core.store.SlotNuclei[1], 25);
-  EXPECT_EQ(core.store.SlotMode[1], 1);
+  EXPECT_EQ(core.store.SlotMode[1], SlotMode::Spherulite);
   EXPECT_EQ(core.store.StepIndex, 40);
   EXPECT_EQ(core.store.CrystalCount, 1234);
   EXPECT_EQ(core.field.NucleusX[1], x1);

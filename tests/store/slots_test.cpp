@@ -13,7 +13,7 @@ TEST(CopySlot, EveryRecordOfTheSlot) {
   auto from = std::make_unique<SlotStore>();
   auto to = std::make_unique<SlotStore>();
   from->SlotNuclei[3] = 25;
-  from->SlotMode[3] = 2;
+  from->SlotMode[3] = SlotMode::Cylindrite;
   from->SlotHeight[3] = 10;
   from->SlotCells[3] = 250000;
   from->SlotMaxSteps[3] = 500;
@@ -33,7 +33,7 @@ TEST(CopySlot, EveryRecordOfTheSlot) {
   CopySlot(*from, 3, *to, 6);
 
   EXPECT_EQ(to->SlotNuclei[6], 25);
-  EXPECT_EQ(to->SlotMode[6], 2);
+  EXPECT_EQ(to->SlotMode[6], SlotMode::Cylindrite);
   EXPECT_EQ(to->SlotHeight[6], 10);
   EXPECT_EQ(to->SlotCells[6], 250000);
   EXPECT_EQ(to->SlotMaxSteps[6], 500);
@@ -56,7 +56,7 @@ TEST(ClearSlot, EmptiesTheRunButKeepsTheNextRunsConditions) {
   auto s = std::make_unique<SlotStore>();
   const int k = 3;
   s->SlotNuclei[k] = 25;
-  s->SlotMode[k] = 2;
+  s->SlotMode[k] = SlotMode::Cylindrite;
   s->SlotHeight[k] = 10;
   s->SlotCells[k] = 250000;
   s->SlotMaxSteps[k] = 500;  // smaller than the 2000 steps an earlier run left
@@ -86,7 +86,7 @@ TEST(ClearSlot, EmptiesTheRunButKeepsTheNextRunsConditions) {
   EXPECT_EQ(s->SlotPeakStep[k], 0);
   EXPECT_EQ(s->SlotAvramiN[k], 0.0);
   EXPECT_EQ(s->SlotLogK[k], 0.0);
-  EXPECT_EQ(s->SlotMode[k], 2);
+  EXPECT_EQ(s->SlotMode[k], SlotMode::Cylindrite);
   EXPECT_EQ(s->SlotCells[k], 250000);
   EXPECT_EQ(s->SlotMaxSteps[k], 500);
   EXPECT_EQ(s->SlotShape[k], 20.0);

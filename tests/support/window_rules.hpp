@@ -24,7 +24,7 @@ struct StoredRun {
 
 inline StoredRun Keep(const store::SlotStore& s, int k) {
   StoredRun r;
-  r.counts = {s.SlotNuclei[k],   s.SlotMode[k],  s.SlotHeight[k],  s.SlotCells[k],
+  r.counts = {s.SlotNuclei[k],   static_cast<int>(s.SlotMode[k]),  s.SlotHeight[k],  s.SlotCells[k],
               s.SlotMaxSteps[k], s.SlotSteps[k], s.SlotPeakStep[k]};
   r.values = {s.SlotShape[k], s.SlotPeakRate[k]};
   for (const store::Series* series : {&s.SlotX, &s.SlotRate, &s.SlotTime, &s.SlotRateSmooth}) {
@@ -51,8 +51,8 @@ class WindowRules {
             << ", height " << s.SlotHeight[k];
         return why.str();
       }
-      if (s.SlotPeakStep[k] > 0 && s.SlotMode[k] != 1) {
-        why << "slot " << k << " has a rate maximum in mode " << s.SlotMode[k];
+      if (s.SlotPeakStep[k] > 0 && s.SlotMode[k] != store::SlotMode::Spherulite) {
+        why << "slot " << k << " has a rate maximum in mode " << static_cast<int>(s.SlotMode[k]);
         return why.str();
       }
       if (s.SlotSteps[k] < 0 || s.SlotSteps[k] > store::MaxStepLimit) {

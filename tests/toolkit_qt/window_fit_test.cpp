@@ -49,7 +49,7 @@ struct FitWindow : testing::RealWindow {
     auto store = std::make_unique<store::SlotStore>();
     for (int k = 1; k <= store::SlotCount; ++k) {
       store->SlotCells[k] = 4'000'000;
-      store->SlotMode[k] = static_cast<int>(store::SlotMode::Cylindrite);
+      store->SlotMode[k] = store::SlotMode::Cylindrite;
       store->SlotNuclei[k] = 2500;
       store->SlotHeight[k] = 180;
       store->SlotMaxSteps[k] = store::MaxStepLimit;
