@@ -4,7 +4,7 @@
 // Without repeats they are exactly the runs the window gives when the same runs are
 // started one after another from program start: one experiment, the generator seeded
 // once (with --seed, 1 by default) and continued from run to run, each run into the
-// next free slot and run to its end, every slot fitted at the end.
+// next free slot and run to its end, each fitted as it finishes.
 //
 // With R repeats every (RUN, repeat) pair is a run of its own, as a window started
 // afresh gives it with the generator seeded S + i - 1 for repeat i (modulo 2^32): so
@@ -44,7 +44,7 @@ class Batch {
 
   void WriteTable(std::ostream& out) const;  // the window's summary table
   void WriteSeries(std::ostream& out) const;
-  // The plots as SVG documents (drawing refits the slots, as the window's plot does).
+  // The plots as SVG documents.
   std::string AvramiSvg() const;
   std::string RateSvg() const;
 
