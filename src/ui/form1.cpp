@@ -146,15 +146,14 @@ void TForm1::BuildControls() {
 void TForm1::FormCreate() {
   experiment_.StartUp();
   ShowFieldSize();
-  form_.SetBounds(*Image1, 30, 25, 500, 500);
+  form_.SetBounds(FieldImage(), 30, 25, 500, 500);
   ShowFieldImage();
   ClearProgressGraph();
   ResetFieldImage();
-  form_.SetInterval(*Timer1, 1);
-  form_.SetEnabled(*Timer1, false);
-  form_.SetEnabled(*Button3, false);
-  form_.SetText(*Label13, SlotText(Store().CurrentSlot));
-  form_.SetBackground(*Label49, toolkit::Rgb{240, 240, 240});
+  form_.SetInterval(StepTimer(), 1);
+  ShowRunPhase(RunPhase::Ready);
+  form_.SetText(SlotNumberLabel(), SlotText(Store().CurrentSlot));
+  form_.SetBackground(AvramiPlotTitle(), toolkit::Rgb{240, 240, 240});
   ShowStatus();
 }
 
@@ -162,8 +161,8 @@ void TForm1::FForm1() {
   if (activated_) return;
   activated_ = true;
   const toolkit::Size outer = host_.ForegroundWindowSize();
-  host_.RequestPageSize(*TabSheet1, {outer.width - 23, outer.height - 72});
-  const toolkit::Size page = host_.PageSize(*TabSheet1);
+  host_.RequestPageSize(ExperimentPage(), {outer.width - 23, outer.height - 72});
+  const toolkit::Size page = host_.PageSize(ExperimentPage());
   experiment_.SetPictureSide(sim::FieldImageSide);
 
   // In extended precision, in this order: page x (1/design page) x design value.
@@ -175,8 +174,9 @@ void TForm1::FForm1() {
   AvramiPlotHeight = high(450);
   RatePlotWidth = wide(350);
   RatePlotHeight = high(200);
-  form_.SetRowHeight(*StringGrid1, high(20));
-  form_.SetBounds(*StringGrid1, StringGrid1->left, StringGrid1->top, StringGrid1->width, high(200));
+  toolkit::Control& table = SummaryTable();
+  form_.SetRowHeight(table, high(20));
+  form_.SetBounds(table, table.left, table.top, table.width, high(200));
 
   FormCreate();
 }
@@ -185,6 +185,7 @@ void TForm1::FormDestroy() { experiment_.ReleasePicture(); }
 
 void TForm1::FormKeyDown(int key) {
   if (key != toolkit::KeyEnter) return;
+  // Start on the Experiment page, Change (the fit limit) on the Analysis page.
   if (PageControl1->pageIndex == 0) Button1Click();
   if (PageControl1->pageIndex == 1) Button2Click();
 }
@@ -197,9 +198,9 @@ void TForm1::Button1Click() {
   // Text that is not a whole number counts as -1, which no check accepts. The height
   // entry means something only for cylindrites.
   sim::RunConditions conditions;
-  conditions.nuclei = toolkit::StrToIntDef(Edit1->text, -1);
-  conditions.mode = RadioButton12->checked ? store::SlotMode::Cylindrite : store::SlotMode::Spherulite;
-  conditions.height = conditions.mode == store::SlotMode::Cylindrite ? toolkit::StrToIntDef(Edit2->text, -1) : 0;
+  conditions.nuclei = toolkit::StrToIntDef(NucleiEntry().text, -1);
+  conditions.mode = CylindriteRadio().checked ? store::SlotMode::Cylindrite : store::SlotMode::Spherulite;
+  conditions.height = conditions.mode == store::SlotMode::Cylindrite ? toolkit::StrToIntDef(HeightEntry().text, -1) : 0;
   conditions.fieldScale = Field().FieldScale;
   conditions.plate = PlateSetting();
   switch (experiment_.Start(conditions)) {
@@ -211,20 +212,11 @@ void TForm1::Button1Click() {
   }
 
   const int k = Store().CurrentSlot;
-  form_.SetText(*Label13, SlotText(k));
-  form_.SetText(*Label12, FormatPicture("/##.#", Store().SlotCells[k]));
+  form_.SetText(SlotNumberLabel(), SlotText(k));
+  form_.SetText(FieldCellsLabel(), FormatPicture("/##.#", Store().SlotCells[k]));
   ShowFieldReset(sim::BackgroundColour(conditions.plate));
-  for (toolkit::Control* c : {Edit1, Edit2, Button4, Button7, Button5, BitBtn1, BitBtn2, Button1}) {
-    form_.SetEnabled(*c, false);
-  }
-  form_.SetEnabled(*Button3, true);
-  for (toolkit::Control* c :
-       {RadioButton1, RadioButton2, RadioButton11, RadioButton12, RadioButton13, RadioButton14, RadioButton15}) {
-    form_.SetEnabled(*c, false);
-  }
-  for (int slot = 1; slot <= store::SlotCount; ++slot) DisableSlotButton(slot);
   for (toolkit::Control* label : titleLabels_) form_.SetVisible(*label, false);
-  form_.SetEnabled(*Timer1, true);
+  ShowRunPhase(RunPhase::Running);
 }
 
 void TForm1::Timer1Timer() {
@@ -237,26 +229,15 @@ void TForm1::Timer1Timer() {
 }
 
 void TForm1::Button3Click() {
-  if (Timer1->enabled) {
+  if (StepTimer().enabled) {
     ShowSlot(Store().CurrentSlot);
     experiment_.Halt();
     ShowStatus();
-    form_.SetEnabled(*Button1, false);
-    form_.SetEnabled(*BitBtn1, true);
-    form_.SetEnabled(*Button3, true);
-    form_.SetEnabled(*Button7, true);
-    form_.SetEnabled(*Timer1, false);
+    ShowRunPhase(RunPhase::Halted);
   } else {
     experiment_.Resume();
     ShowStatus();
-    form_.SetEnabled(*Button1, false);
-    form_.SetEnabled(*Button7, false);
-    form_.SetEnabled(*BitBtn1, false);
-    form_.SetEnabled(*Button3, true);
-    form_.SetEnabled(*Timer1, true);
-  }
-  for (toolkit::Control* c : {RadioButton1, RadioButton2, RadioButton13, RadioButton14, RadioButton15}) {
-    form_.SetEnabled(*c, false);
+    ShowRunPhase(RunPhase::Running);
   }
 }
 
@@ -266,29 +247,57 @@ void TForm1::FinishRun() {
   ShowSlot(Store().CurrentSlot);
   const int next = experiment_.Finish();
   ShowStatus();
-  form_.SetEnabled(*Button1, true);
-  form_.SetEnabled(*BitBtn1, true);
-  form_.SetEnabled(*BitBtn2, true);
-  form_.SetEnabled(*Button3, false);
-  form_.SetEnabled(*Button4, true);
-  form_.SetEnabled(*Button5, true);
-  form_.SetEnabled(*Button7, false);
-  for (toolkit::Control* c :
-       {RadioButton1, RadioButton2, RadioButton11, RadioButton12, RadioButton13, RadioButton14, RadioButton15}) {
-    form_.SetEnabled(*c, true);
-  }
-  form_.SetEnabled(*Timer1, false);
-  form_.SetEnabled(*Edit1, true);
-  form_.SetEnabled(*Edit2, RadioButton12->checked);
-  for (int k = 1; k <= store::SlotCount; ++k) {
-    if (Store().SlotSteps[k] == 0) EnableSlotButton(k);
-  }
+  ShowRunPhase(RunPhase::Finished);
   if (next != 0) SelectSlotButton(next);
+}
+
+void TForm1::ShowRunPhase(RunPhase phase) {
+  const auto enabled = [this](Enabled use, int slot) {
+    switch (use) {
+      case Enabled::No: return false;
+      case Enabled::Yes: return true;
+      case Enabled::ForCylindrites: return CylindriteRadio().checked;
+      case Enabled::ForEmptySlot: return Store().SlotSteps[slot] == 0;
+    }
+    return false;
+  };
+  for (const RunControlUse& row : RunPhaseTable) {
+    const Enabled use = row.in[static_cast<std::size_t>(phase)];
+    if (row.control != RunControl::SlotRadios) {
+      form_.SetEnabled(RunControlOf(row.control), enabled(use, 0));
+      continue;
+    }
+    for (int k = 1; k <= store::SlotCount; ++k) form_.SetEnabled(*slotRadios_[k], enabled(use, k));
+  }
+}
+
+toolkit::Control& TForm1::RunControlOf(RunControl control) const {
+  switch (control) {
+    case RunControl::Start: return *Button1;
+    case RunControl::NucleiEntry: return NucleiEntry();
+    case RunControl::Quit: return *Button7;
+    case RunControl::Exit: return *BitBtn1;
+    case RunControl::ClearAll: return *BitBtn2;
+    case RunControl::HaltResume: return *Button3;
+    case RunControl::ClearGraph: return *Button4;
+    case RunControl::ClearOne: return *Button5;
+    case RunControl::PlateOff: return *RadioButton1;
+    case RunControl::PlateOn: return PlateOnRadio();
+    case RunControl::Spherulites: return SpheruliteRadio();
+    case RunControl::Cylindrites: return CylindriteRadio();
+    case RunControl::HeightEntry: return HeightEntry();
+    case RunControl::Field500: return *RadioButton13;
+    case RunControl::Field1000: return *RadioButton14;
+    case RunControl::Field2000: return *RadioButton15;
+    case RunControl::Timer: return StepTimer();
+    case RunControl::SlotRadios: break;  // eight controls, slotRadios_
+  }
+  throw std::logic_error("the slot radios are not one control");
 }
 
 // ---------------------------------------------------------------- picture, status, live graph
 
-sim::Plate TForm1::PlateSetting() const { return RadioButton2->checked ? sim::Plate::On : sim::Plate::Off; }
+sim::Plate TForm1::PlateSetting() const { return PlateOnRadio().checked ? sim::Plate::On : sim::Plate::Off; }
 
 std::string TForm1::SlotText(int k) const { return FormatPicture("Slot number = ##.#", k); }
 
@@ -297,19 +306,19 @@ void TForm1::ResetFieldImage() { ShowFieldReset(experiment_.ResetPicture(PlateSe
 void TForm1::ShowFieldReset(toolkit::Rgb background) {
   for (toolkit::Control* label : titleLabels_) form_.SetBackground(*label, background);
   ShowFieldImage();
-  form_.SetText(*Label8, FormatPicture("####.#", ProgressTimeSpan));
-  form_.SetText(*Label9, FormatPicture("0.000", ProgressRateSpan));
+  form_.SetText(ProgressTimeSpanLabel(), FormatPicture("####.#", ProgressTimeSpan));
+  form_.SetText(ProgressRateSpanLabel(), FormatPicture("0.000", ProgressRateSpan));
 }
 
-void TForm1::ShowFieldImage() { form_.ShowPicture(*Image1, experiment_.Picture()); }
+void TForm1::ShowFieldImage() { form_.ShowPicture(FieldImage(), experiment_.Picture()); }
 
 void TForm1::ShowStatus() { ShowStatus(Store().CurrentSlot); }
 
 void TForm1::ShowStatus(int slot) {
   const store::StatusWord word = Store().StatusText;
-  form_.SetFontColour(*Label58, runs::StatusWordColour(word));
-  form_.SetText(*Label58, runs::StatusWordCaption(word));
-  form_.SetText(*Label59, runs::StatusFigures(Store(), slot));
+  form_.SetFontColour(StatusWordLabel(), runs::StatusWordColour(word));
+  form_.SetText(StatusWordLabel(), runs::StatusWordCaption(word));
+  form_.SetText(StatusFiguresLabel(), runs::StatusFigures(Store(), slot));
 }
 
 void TForm1::DrawProgressSegment(int k, int t) {
@@ -319,7 +328,7 @@ void TForm1::DrawProgressSegment(int k, int t) {
   const double time = s.SlotTime[k][t];
   const int x0 = static_cast<int>(w / ProgressTimeSpan * (time - 1.0));
   const int x1 = static_cast<int>(w / ProgressTimeSpan * time);
-  form_.DrawOnImage(*Image2, [&](toolkit::Canvas& c) {
+  form_.DrawOnImage(ProgressGraph(), [&](toolkit::Canvas& c) {
     c.penStyle = toolkit::PenStyle::Solid;
     c.penColour = toolkit::Black;
     c.MoveTo(x0, static_cast<int>(h * (1.0 - s.SlotX[k][t - 1])));
@@ -331,7 +340,7 @@ void TForm1::DrawProgressSegment(int k, int t) {
 }
 
 void TForm1::ClearProgressGraph() {
-  form_.DrawOnImage(*Image2, [&](toolkit::Canvas& c) {
+  form_.DrawOnImage(ProgressGraph(), [&](toolkit::Canvas& c) {
     c.penColour = toolkit::Black;
     c.penStyle = toolkit::PenStyle::Solid;
     c.brushColour = toolkit::White;
@@ -343,7 +352,7 @@ void TForm1::Button4Click() {
   // The status line shows the last finished run with that run's own cell count: a
   // stored run's record is never rewritten for the field size chosen since.
   ShowStatus(Store().LastSlot);
-  form_.SetText(*Label13, SlotText(Store().LastSlot));
+  form_.SetText(SlotNumberLabel(), SlotText(Store().LastSlot));
   ClearProgressGraph();
 }
 
@@ -351,8 +360,8 @@ void TForm1::Button4Click() {
 
 void TForm1::RadioButton1Click() { ResetFieldImage(); }
 void TForm1::RadioButton2Click() { ResetFieldImage(); }
-void TForm1::RadioButton11Click() { form_.SetEnabled(*Edit2, !RadioButton11->checked); }
-void TForm1::RadioButton12Click() { form_.SetEnabled(*Edit2, RadioButton12->checked); }
+void TForm1::RadioButton11Click() { form_.SetEnabled(HeightEntry(), !SpheruliteRadio().checked); }
+void TForm1::RadioButton12Click() { form_.SetEnabled(HeightEntry(), CylindriteRadio().checked); }
 void TForm1::RadioButton13Click() { FieldSizeChoice(1); }
 void TForm1::RadioButton14Click() { FieldSizeChoice(2); }
 void TForm1::RadioButton15Click() { FieldSizeChoice(4); }
@@ -364,20 +373,17 @@ void TForm1::FieldSizeChoice(int scale) {
 
 void TForm1::ShowFieldSize() {
   const int size = Field().FieldSize;
-  form_.SetText(*Label12, FormatPicture("/##.#", size * size));
-  form_.SetText(*Label43, "Field Size: " + std::to_string(size) + "x" + std::to_string(size));
+  form_.SetText(FieldCellsLabel(), FormatPicture("/##.#", size * size));
+  form_.SetText(FieldSizeLabel(), "Field Size: " + std::to_string(size) + "x" + std::to_string(size));
 }
 
 // ---------------------------------------------------------------- slots
 
 void TForm1::SlotRadioClick(int k) {
   experiment_.SelectSlot(k);
-  form_.SetText(*Label13, SlotText(k));
+  form_.SetText(SlotNumberLabel(), SlotText(k));
 }
 
-void TForm1::DisableSlotButton(int k) {
-  if (store::IsSlotNumber(k)) form_.SetEnabled(*slotRadios_[k], false);
-}
 void TForm1::EnableSlotButton(int k) {
   if (store::IsSlotNumber(k)) form_.SetEnabled(*slotRadios_[k], true);
 }
@@ -403,8 +409,8 @@ void TForm1::DisableSlotCheck(int k) {
 
 void TForm1::SlotCheckClick(int k) {
   experiment_.SetShown(k, Store().SlotShown[k] == 0);
-  form_.Invalidate(*PaintBox3);
-  form_.Invalidate(*PaintBox4);
+  form_.Invalidate(AvramiPlotArea());
+  form_.Invalidate(RatePlotArea());
 }
 
 // The clear actions judge from the radios alone whether anything is stored.
@@ -434,7 +440,7 @@ void TForm1::Button5Click() {
   }
   experiment_.ClearOne(k);
   HideSlot(k);
-  form_.Invalidate(*TabSheet2);
+  form_.Invalidate(AnalysisPage());
   ShowStatus();
 }
 
@@ -447,12 +453,12 @@ void TForm1::BitBtn2Click() {
   for (int k = 1; k <= store::SlotCount; ++k) HideSlot(k);
   for (int k = 1; k <= store::SlotCount; ++k) EnableSlotButton(k);
   form_.SetChecked(*slotRadios_[1], true);
-  form_.Invalidate(*TabSheet2);
-  form_.SetText(*Label13, SlotText(1));
-  Button4Click();
+  form_.Invalidate(AnalysisPage());
+  form_.SetText(SlotNumberLabel(), SlotText(1));
+  Button4Click();  // Clear graph
   ResetFieldImage();
   ShowStatus();
-  form_.SetText(*Label13, SlotText(1));
+  form_.SetText(SlotNumberLabel(), SlotText(1));
 }
 
 // ---------------------------------------------------------------- analysis page

@@ -11,6 +11,7 @@
 #include "runs/experiment.hpp"
 #include "store/slots.hpp"
 #include "toolkit/form.hpp"
+#include "ui/run_phases.hpp"
 
 namespace polycryst::ui {
 
@@ -77,7 +78,6 @@ class TForm1 {
   double PlotXSpan = 1.0;
 
   // Slot controls; each does nothing for k outside 1..8.
-  void DisableSlotButton(int k);
   void EnableSlotButton(int k);
   void SelectSlotButton(int k);
   void ShowSlot(int k);
@@ -102,6 +102,8 @@ class TForm1 {
 
  private:
   void BuildControls();
+  void ShowRunPhase(RunPhase phase);  // enables the run controls as the phase table says
+  toolkit::Control& RunControlOf(RunControl control) const;
   void FieldSizeChoice(int scale);
   void ShowFieldSize();
   bool AllSlotRadiosEnabled() const;
@@ -117,48 +119,78 @@ class TForm1 {
   runs::Experiment experiment_;  // its growth step on the machine's cores
   bool activated_ = false;
 
-  // The controls the handlers use, looked up once.
+  // The controls the handlers use, looked up once. Beside each designer name, its role:
+  // a comment, or an accessor named for it that the code uses.
+  toolkit::Control* PageControl1 = nullptr;  // the three pages
   toolkit::Control* TabSheet1 = nullptr;
-  toolkit::Control* PageControl1 = nullptr;
-  toolkit::Control* Timer1 = nullptr;
-  toolkit::Control* Image1 = nullptr;
-  toolkit::Control* Image2 = nullptr;
-  toolkit::Control* Label8 = nullptr;
-  toolkit::Control* Label9 = nullptr;
-  toolkit::Control* Label12 = nullptr;
-  toolkit::Control* Label13 = nullptr;
-  toolkit::Control* Label43 = nullptr;
-  toolkit::Control* Label49 = nullptr;
-  toolkit::Control* Label58 = nullptr;
-  toolkit::Control* Label59 = nullptr;
-  std::array<toolkit::Control*, 4> titleLabels_{};  // Label51, Label61, Label62, Label63
-  toolkit::Control* Edit1 = nullptr;
-  toolkit::Control* Edit2 = nullptr;
-  toolkit::Control* Edit3 = nullptr;
-  toolkit::Control* Button1 = nullptr;
-  toolkit::Control* Button3 = nullptr;
-  toolkit::Control* Button4 = nullptr;
-  toolkit::Control* Button5 = nullptr;
-  toolkit::Control* Button7 = nullptr;
-  toolkit::Control* BitBtn1 = nullptr;
-  toolkit::Control* BitBtn2 = nullptr;
-  toolkit::Control* RadioButton1 = nullptr;
-  toolkit::Control* RadioButton2 = nullptr;
-  toolkit::Control* RadioButton11 = nullptr;
-  toolkit::Control* RadioButton12 = nullptr;
-  toolkit::Control* RadioButton13 = nullptr;
-  toolkit::Control* RadioButton14 = nullptr;
-  toolkit::Control* RadioButton15 = nullptr;
-  toolkit::Control* StringGrid1 = nullptr;
-  toolkit::Control* PaintBox2 = nullptr;
-  toolkit::Control* PaintBox3 = nullptr;
+  toolkit::Control& ExperimentPage() const { return *TabSheet1; }
   toolkit::Control* TabSheet2 = nullptr;
-  toolkit::Control* Label35 = nullptr;
-  toolkit::Control* Label39 = nullptr;
-  toolkit::Control* Label46 = nullptr;
-  toolkit::Control* PaintBox4 = nullptr;
+  toolkit::Control& AnalysisPage() const { return *TabSheet2; }
+  toolkit::Control* Timer1 = nullptr;
+  toolkit::Control& StepTimer() const { return *Timer1; }  // steps the run while enabled
+
+  // Experiment page: what a run shows.
+  toolkit::Control* Image1 = nullptr;
+  toolkit::Control& FieldImage() const { return *Image1; }
+  toolkit::Control* Image2 = nullptr;
+  toolkit::Control& ProgressGraph() const { return *Image2; }  // X and dX/dt as the run goes
+  toolkit::Control* Label8 = nullptr;
+  toolkit::Control& ProgressTimeSpanLabel() const { return *Label8; }
+  toolkit::Control* Label9 = nullptr;
+  toolkit::Control& ProgressRateSpanLabel() const { return *Label9; }
+  toolkit::Control* Label12 = nullptr;
+  toolkit::Control& FieldCellsLabel() const { return *Label12; }  // "/250000" after the nuclei entry
+  toolkit::Control* Label13 = nullptr;
+  toolkit::Control& SlotNumberLabel() const { return *Label13; }
+  toolkit::Control* Label43 = nullptr;
+  toolkit::Control& FieldSizeLabel() const { return *Label43; }
+  toolkit::Control* Label58 = nullptr;
+  toolkit::Control& StatusWordLabel() const { return *Label58; }  // Ready!, Started!, Halted!, ...
+  toolkit::Control* Label59 = nullptr;
+  toolkit::Control& StatusFiguresLabel() const { return *Label59; }  // time, count and X
+  std::array<toolkit::Control*, 4> titleLabels_{};  // the program's title over the field: Label51, Label61 to 63
+
+  // Experiment page: the run's conditions.
+  toolkit::Control* Edit1 = nullptr;
+  toolkit::Control& NucleiEntry() const { return *Edit1; }
+  toolkit::Control* Edit2 = nullptr;
+  toolkit::Control& HeightEntry() const { return *Edit2; }  // of cylindrites
+  toolkit::Control* RadioButton1 = nullptr;  // plate off
+  toolkit::Control* RadioButton2 = nullptr;
+  toolkit::Control& PlateOnRadio() const { return *RadioButton2; }
+  toolkit::Control* RadioButton11 = nullptr;
+  toolkit::Control& SpheruliteRadio() const { return *RadioButton11; }
+  toolkit::Control* RadioButton12 = nullptr;
+  toolkit::Control& CylindriteRadio() const { return *RadioButton12; }
+  toolkit::Control* RadioButton13 = nullptr;  // field 500 x 500
+  toolkit::Control* RadioButton14 = nullptr;  // field 1000 x 1000
+  toolkit::Control* RadioButton15 = nullptr;  // field 2000 x 2000
   std::array<toolkit::Control*, store::SlotEntries> slotRadios_{};  // RadioButton3 .. RadioButton10
-  std::array<toolkit::Control*, store::SlotEntries> slotChecks_{};  // CheckBox1 .. CheckBox8
+
+  // Experiment page: the run buttons.
+  toolkit::Control* Button1 = nullptr;  // Start
+  toolkit::Control* Button3 = nullptr;  // Halt/Resume
+  toolkit::Control* Button4 = nullptr;  // Clear graph
+  toolkit::Control* Button5 = nullptr;  // Clear one
+  toolkit::Control* Button7 = nullptr;  // Quit
+  toolkit::Control* BitBtn1 = nullptr;  // Exit
+  toolkit::Control* BitBtn2 = nullptr;  // Clear all
+
+  // Analysis page.
+  toolkit::Control* Label49 = nullptr;
+  toolkit::Control& AvramiPlotTitle() const { return *Label49; }  // "AVRAMI PLOT"
+  toolkit::Control* PaintBox3 = nullptr;
+  toolkit::Control& AvramiPlotArea() const { return *PaintBox3; }
+  toolkit::Control* PaintBox2 = nullptr;  // the Avrami plot's rotated axis title
+  toolkit::Control* PaintBox4 = nullptr;
+  toolkit::Control& RatePlotArea() const { return *PaintBox4; }  // X and dX/dt against time
+  toolkit::Control* Label46 = nullptr;  // the rate plot's time span
+  toolkit::Control* Label39 = nullptr;  // the rate plot's dX/dt span
+  toolkit::Control* Label35 = nullptr;  // the rate plot's X span
+  toolkit::Control* StringGrid1 = nullptr;
+  toolkit::Control& SummaryTable() const { return *StringGrid1; }
+  toolkit::Control* Edit3 = nullptr;  // the fit's upper X limit
+  std::array<toolkit::Control*, store::SlotEntries> slotChecks_{};  // CheckBox1 .. CheckBox8: show slot k
 };
 
 }  // namespace polycryst::ui

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "support/controls.hpp"
 #include "support/headless.hpp"
 #include "ui/form1.hpp"
 
@@ -17,10 +18,10 @@ struct Window {
   Window() { form->FForm1(); }
   toolkit::Control& operator[](std::string_view name) { return form->Control(name); }
   void Click(std::string_view name) { controls.Click((*this)[name]); }
-  void Tick() { controls.Tick((*this)["Timer1"]); }
+  void Tick() { controls.Tick((*this)[named::StepTimer]); }
   int TickUntilStopped() {
     int ticks = 0;
-    while ((*this)["Timer1"].enabled) {
+    while ((*this)[named::StepTimer].enabled) {
       Tick();
       ++ticks;
     }

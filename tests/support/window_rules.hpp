@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "store/slots.hpp"
+#include "support/controls.hpp"
 #include "ui/form1.hpp"
+#include "ui/run_phases.hpp"
 
 namespace polycryst::testing {
 
@@ -34,6 +36,33 @@ inline StoredRun Keep(const store::SlotStore& s, int k) {
   return r;
 }
 
+// The controls a role of the run phase table stands for.
+inline std::vector<std::string_view> ControlsOf(ui::RunControl role) {
+  using ui::RunControl;
+  const auto one = [](std::string_view name) { return std::vector<std::string_view>{name}; };
+  switch (role) {
+    case RunControl::Start: return one(named::Start);
+    case RunControl::NucleiEntry: return one(named::NucleiEntry);
+    case RunControl::Quit: return one(named::Quit);
+    case RunControl::Exit: return one(named::Exit);
+    case RunControl::ClearAll: return one(named::ClearAll);
+    case RunControl::HaltResume: return one(named::HaltResume);
+    case RunControl::ClearGraph: return one(named::ClearGraph);
+    case RunControl::ClearOne: return one(named::ClearOne);
+    case RunControl::PlateOff: return one(named::PlateOff);
+    case RunControl::PlateOn: return one(named::PlateOn);
+    case RunControl::Spherulites: return one(named::Spherulites);
+    case RunControl::Cylindrites: return one(named::Cylindrites);
+    case RunControl::HeightEntry: return one(named::HeightEntry);
+    case RunControl::Field500: return one(named::Field500);
+    case RunControl::Field1000: return one(named::Field1000);
+    case RunControl::Field2000: return one(named::Field2000);
+    case RunControl::Timer: return one(named::StepTimer);
+    case RunControl::SlotRadios: return {named::SlotRadios.begin(), named::SlotRadios.end()};
+  }
+  return {};
+}
+
 // The window's rules, checked after every action of a random sequence.
 class WindowRules {
  public:
@@ -43,8 +72,8 @@ class WindowRules {
     const store::SlotStore& s = form.Store();
     const auto w = [&form](std::string_view name) -> const toolkit::Control& { return form.Control(name); };
     std::ostringstream why;
-    const bool timer = w("Timer1").enabled;
-    const bool inProgress = timer || w("Button3").enabled;
+    const bool timer = w(named::StepTimer).enabled;
+    const bool inProgress = timer || w(named::HaltResume).enabled;
     for (int k = 1; k <= store::SlotCount; ++k) {
       if (s.SlotNuclei[k] == 0 && (s.SlotSteps[k] != 0 || s.SlotPeakStep[k] != 0 || s.SlotHeight[k] != 0)) {
         why << "empty slot " << k << " has steps " << s.SlotSteps[k] << ", peak step " << s.SlotPeakStep[k]
@@ -71,17 +100,19 @@ class WindowRules {
     if (timer && s.StatusText != store::StatusWord::Started && s.StatusText != store::StatusWord::Resumed) {
       return "the timer runs with status " + std::string(store::StatusWordText(s.StatusText));
     }
-    if (timer) {
-      static constexpr std::string_view off[] = {"Button1",       "Button5",       "BitBtn2",       "Edit1",
-                                                 "Edit2",         "RadioButton1",  "RadioButton2",  "RadioButton11",
-                                                 "RadioButton12", "RadioButton13", "RadioButton14", "RadioButton15",
-                                                 "RadioButton3",  "RadioButton4",  "RadioButton5",  "RadioButton6",
-                                                 "RadioButton7",  "RadioButton8",  "RadioButton9",  "RadioButton10"};
-      for (std::string_view name : off) {
-        if (w(name).enabled) return std::string(name) + " is enabled during a run";
+    if (inProgress) {
+      // Whatever happened since, a run going on or halted keeps its phase's controls.
+      const ui::RunPhase phase = timer ? ui::RunPhase::Running : ui::RunPhase::Halted;
+      const char* const during = timer ? " during a run" : " while a run is halted";
+      for (const ui::RunControlUse& row : ui::RunPhaseTable) {
+        const bool enabled = row.in[static_cast<std::size_t>(phase)] == ui::Enabled::Yes;
+        for (const std::string_view name : ControlsOf(row.control)) {
+          if (w(name).enabled == enabled) continue;
+          return std::string(name) + (enabled ? " is disabled" : " is enabled") + during;
+        }
       }
     }
-    const std::string& status = w("Label58").text;
+    const std::string& status = w(named::StatusWordLabel).text;
     if (status != "Ready!" && status != "Started!" && status != "Halted!" && status != "resumed!" &&
         status != "Finished!") {
       return "status label \"" + status + "\"";

@@ -10,14 +10,17 @@
 
 #include "batch/batch.hpp"
 #include "real_window.hpp"
+#include "support/controls.hpp"
 
 namespace polycryst {
 namespace {
 
+using namespace testing::named;
+
 struct RealWindow : testing::RealWindow {
   void RunToEnd() {
-    form.Form().Click(form.Control("Button1"));
-    while (form.Control("Timer1").enabled) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    form.Form().Click(form.Control(Start));
+    while (form.Control(StepTimer).enabled) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     QApplication::processEvents();
   }
   QImage Grab(std::string_view name) { return window.WidgetOf(form.Control(name))->grab().toImage(); }
@@ -26,8 +29,8 @@ struct RealWindow : testing::RealWindow {
 TEST(Form1Window, FieldImageEqualsTheBatchPicture) {
   RealWindow w;
   ASSERT_TRUE(w.form.Activated());
-  w.form.Form().Click(w.form.Control("RadioButton13"));
-  w.form.Form().Click(w.form.Control("RadioButton2"));
+  w.form.Form().Click(w.form.Control(Field500));
+  w.form.Form().Click(w.form.Control(PlateOn));
   w.RunToEnd();
 
   batch::BatchOptions options;
@@ -37,7 +40,7 @@ TEST(Form1Window, FieldImageEqualsTheBatchPicture) {
   ASSERT_TRUE(b->Run(options, error));
   const toolkit::Picture& expected = b->SlotPicture(1);
 
-  const QImage shown = w.Grab("Image1").convertToFormat(QImage::Format_RGB888);
+  const QImage shown = w.Grab(FieldImage).convertToFormat(QImage::Format_RGB888);
   ASSERT_EQ(shown.width(), 500);
   ASSERT_EQ(shown.height(), 500);
   int differing = 0;
@@ -53,11 +56,11 @@ TEST(Form1Window, FieldImageEqualsTheBatchPicture) {
 
 TEST(Form1Window, BothPlotsPaintAfterARun) {
   RealWindow w;
-  w.form.Form().Click(w.form.Control("RadioButton13"));
+  w.form.Form().Click(w.form.Control(Field500));
   w.RunToEnd();
-  w.form.Form().SetPageIndex(w.form.Control("PageControl1"), 1);
+  w.form.Form().SetPageIndex(w.form.Control(Pages), 1);
   QApplication::processEvents();
-  for (const char* name : {"PaintBox3", "PaintBox4"}) {
+  for (const std::string_view name : {AvramiPlotArea, RatePlotArea}) {
     const QImage plot = w.Grab(name);
     int blue = 0;  // the run's points are drawn in the spherulite blue
     for (int y = 0; y < plot.height(); ++y) {
@@ -65,7 +68,7 @@ TEST(Form1Window, BothPlotsPaintAfterARun) {
     }
     EXPECT_GT(blue, 50) << name;
   }
-  EXPECT_EQ(w.form.Control("StringGrid1").Cell(2, 1), "Spher.");
+  EXPECT_EQ(w.form.Control(SummaryTable).Cell(2, 1), "Spher.");
 }
 
 }  // namespace

@@ -17,9 +17,12 @@
 #include <vector>
 
 #include "real_window.hpp"
+#include "support/controls.hpp"
 
 namespace polycryst {
 namespace {
+
+using namespace testing::named;
 
 struct KeyboardWindow : testing::RealWindow {
   KeyboardWindow() {
@@ -54,24 +57,18 @@ struct KeyboardWindow : testing::RealWindow {
 
   // The names Tab visits from the page tabs until it is back there.
   std::vector<std::string> TabCycle() {
-    window.WidgetOf(form.Control("PageControl1"))->setFocus(Qt::TabFocusReason);
+    window.WidgetOf(form.Control(Pages))->setFocus(Qt::TabFocusReason);
     QApplication::processEvents();
     std::vector<std::string> names;
     for (int i = 0; i < 60; ++i) {
       Press(Qt::Key_Tab);
       const std::string name = FocusName();
-      if (name == "PageControl1") break;
+      if (name == Pages) break;
       names.push_back(name);
     }
     return names;
   }
 };
-
-std::vector<std::string> Numbered(const std::string& stem, int first, int last) {
-  std::vector<std::string> out;
-  for (int i = first; i <= last; ++i) out.push_back(stem + std::to_string(i));
-  return out;
-}
 
 std::vector<std::string> Join(std::initializer_list<std::vector<std::string>> parts) {
   std::vector<std::string> out;
@@ -83,45 +80,46 @@ TEST(Keyboard, TabVisitsEachPageInTheLayoutsOrder) {
   KeyboardWindow w;
   ASSERT_TRUE(w.form.Activated());
   // At start-up "Halt/Resume" and the height entry are disabled: Tab passes them by.
-  EXPECT_EQ(w.TabCycle(), Join({{"Edit1", "Button1", "Button4"}, Numbered("RadioButton", 3, 10),
-                                {"Button5", "RadioButton1", "RadioButton2", "RadioButton11", "RadioButton12", "BitBtn1",
-                                 "BitBtn2", "RadioButton13", "RadioButton14", "RadioButton15", "Button7"}}));
+  EXPECT_EQ(w.TabCycle(), Join({Names({NucleiEntry, Start, ClearGraph}), Names(SlotRadios),
+                                Names({ClearOne, PlateOff, PlateOn, Spherulites, Cylindrites, Exit, ClearAll, Field500,
+                                       Field1000, Field2000, Quit})}));
 
   // Cylindrites enable the height entry, which Tab then reaches after its radios.
-  w.form.Form().Click(w.form.Control("RadioButton12"));
+  w.form.Form().Click(w.form.Control(Cylindrites));
   const auto withHeight = w.TabCycle();
-  const auto at = std::find(withHeight.begin(), withHeight.end(), "RadioButton12");
+  const auto at = std::find(withHeight.begin(), withHeight.end(), Cylindrites);
   ASSERT_NE(at, withHeight.end());
-  EXPECT_EQ(*(at + 1), "Edit2");
+  EXPECT_EQ(*(at + 1), HeightEntry);
 
   // The check boxes of empty slots are disabled.
-  w.form.Form().SetPageIndex(w.form.Control("PageControl1"), 1);
-  EXPECT_EQ(w.TabCycle(), Join({{"StringGrid1", "Edit3", "Button2"}, Numbered("Button", 8, 13)}));
+  w.form.Form().SetPageIndex(w.form.Control(Pages), 1);
+  EXPECT_EQ(w.TabCycle(), Names({SummaryTable, FitLimitEntry, ChangeFitLimit, TimeSpanUp, TimeSpanDown, RateSpanUp,
+                                 RateSpanDown, XSpanUp, XSpanDown}));
 
-  w.form.Form().SetPageIndex(w.form.Control("PageControl1"), 2);
-  EXPECT_EQ(w.TabCycle(), (std::vector<std::string>{"Memo1", "Memo2"}));  // a memo lets Tab go on
+  w.form.Form().SetPageIndex(w.form.Control(Pages), 2);
+  EXPECT_EQ(w.TabCycle(), Names({HelpFirstPart, HelpSecondPart}));  // a memo lets Tab go on
 }
 
 TEST(Keyboard, KeysAloneRunTheWindow) {
   KeyboardWindow w;
-  auto& tabs = *static_cast<QTabWidget*>(w.window.WidgetOf(w.form.Control("PageControl1")));
+  auto& tabs = *static_cast<QTabWidget*>(w.window.WidgetOf(w.form.Control(Pages)));
   tabs.setFocus(Qt::TabFocusReason);
   w.Press(Qt::Key_Right);  // the tabs: the next page
-  EXPECT_EQ(w.form.Control("PageControl1").pageIndex, 1);
+  EXPECT_EQ(w.form.Control(Pages).pageIndex, 1);
   w.Press(Qt::Key_Left);
-  EXPECT_EQ(w.form.Control("PageControl1").pageIndex, 0);
+  EXPECT_EQ(w.form.Control(Pages).pageIndex, 0);
 
   // Space on a radio checks it through the model, which unchecks its siblings.
-  w.window.WidgetOf(w.form.Control("RadioButton13"))->setFocus(Qt::TabFocusReason);
+  w.window.WidgetOf(w.form.Control(Field500))->setFocus(Qt::TabFocusReason);
   w.Press(Qt::Key_Space);
-  EXPECT_TRUE(w.form.Control("RadioButton13").checked);
-  EXPECT_FALSE(w.form.Control("RadioButton14").checked);
+  EXPECT_TRUE(w.form.Control(Field500).checked);
+  EXPECT_FALSE(w.form.Control(Field1000).checked);
 
   // Enter in the entry starts a run, as the Start button's Enter would; Space on the
   // focused "Halt/Resume" halts it, on "Quit" ends it.
-  w.window.WidgetOf(w.form.Control("Edit1"))->setFocus(Qt::TabFocusReason);
+  w.window.WidgetOf(w.form.Control(NucleiEntry))->setFocus(Qt::TabFocusReason);
   w.Press(Qt::Key_Return);
-  EXPECT_TRUE(w.form.Control("Timer1").enabled);
+  EXPECT_TRUE(w.form.Control(StepTimer).enabled);
   // A few steps, however busy the machine: a run halted before its first step and quit
   // keeps nothing.
   QElapsedTimer waited;
@@ -130,22 +128,22 @@ TEST(Keyboard, KeysAloneRunTheWindow) {
     QApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
   }
   ASSERT_GE(w.form.Store().StepIndex, 3);
-  for (const char* button : {"Button3", "Button7"}) {
+  for (const std::string_view button : {HaltResume, Quit}) {
     w.window.WidgetOf(w.form.Control(button))->setFocus(Qt::TabFocusReason);
     w.Press(Qt::Key_Space);
   }
-  EXPECT_FALSE(w.form.Control("Timer1").enabled);
+  EXPECT_FALSE(w.form.Control(StepTimer).enabled);
   EXPECT_EQ(w.form.Store().SlotNuclei[1], 25);
 
   // The run's check box on the Analysis page comes after the table, and takes Space.
-  w.form.Form().SetPageIndex(w.form.Control("PageControl1"), 1);
+  w.form.Form().SetPageIndex(w.form.Control(Pages), 1);
   QApplication::processEvents();
-  w.window.WidgetOf(w.form.Control("StringGrid1"))->setFocus(Qt::TabFocusReason);
+  w.window.WidgetOf(w.form.Control(SummaryTable))->setFocus(Qt::TabFocusReason);
   w.Press(Qt::Key_Tab);
-  EXPECT_EQ(w.FocusName(), "CheckBox1");
-  const bool shown = w.form.Control("CheckBox1").checked;
+  EXPECT_EQ(w.FocusName(), SlotCheck(1));
+  const bool shown = w.form.Control(SlotCheck(1)).checked;
   w.Press(Qt::Key_Space);
-  EXPECT_NE(w.form.Control("CheckBox1").checked, shown);
+  EXPECT_NE(w.form.Control(SlotCheck(1)).checked, shown);
   EXPECT_EQ(w.form.Store().SlotShown[1] != 0, !shown);
 }
 
@@ -156,12 +154,13 @@ TEST(Keyboard, EveryReachableControlHasAName) {
     return a != nullptr ? a->text(QAccessible::Name).toStdString() : std::string("(no interface)");
   };
   struct Expected {
-    const char* control;
+    std::string_view control;
     const char* name;
   };
-  for (const Expected e : {Expected{"Button1", "Start"}, {"Edit1", "Number of nuclei"}, {"RadioButton3", "Slot 1"},
-                           {"RadioButton10", "Slot 8"}, {"CheckBox8", "Show slot 8"}, {"RadioButton15", "2000x2000"},
-                           {"BitBtn2", "Clear all"}, {"Button8", "Longer time axis"}, {"StringGrid1", "Summary table"}}) {
+  for (const Expected e :
+       {Expected{Start, "Start"}, {NucleiEntry, "Number of nuclei"}, {SlotRadio(1), "Slot 1"}, {SlotRadio(8), "Slot 8"},
+        {SlotCheck(8), "Show slot 8"}, {Field2000, "2000x2000"}, {ClearAll, "Clear all"},
+        {TimeSpanUp, "Longer time axis"}, {SummaryTable, "Summary table"}}) {
     EXPECT_EQ(name(e.control), e.name);
   }
   for (const toolkit::Control* c : w.form.Form().TabSequence()) {

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "real_window.hpp"
+#include "support/controls.hpp"
 #include "support/window_rules.hpp"
 
 namespace polycryst {
@@ -30,6 +31,7 @@ namespace {
 
 using toolkit::Control;
 using toolkit::Kind;
+using namespace testing::named;
 
 void ProcessFor(int ms) {
   QElapsedTimer clock;
@@ -82,7 +84,7 @@ struct RealWindow : testing::RealWindow {
   std::vector<std::pair<const Control*, QAbstractButton*>> Buttons() {
     std::vector<std::pair<const Control*, QAbstractButton*>> out;
     for (const auto& c : form.Form().Controls()) {
-      if (c->name == "BitBtn1" || c->name == "RadioButton14" || c->name == "RadioButton15") continue;
+      if (c->name == Exit || c->name == Field1000 || c->name == Field2000) continue;
       auto* button = qobject_cast<QAbstractButton*>(window.WidgetOf(*c));
       if (button != nullptr && button->isEnabled() && button->isVisible()) out.emplace_back(c.get(), button);
     }
@@ -137,10 +139,10 @@ Outcome Play(std::uint32_t seed, int actions) {
   DialogAnswers dialogs(rng);
   testing::WindowRules rules;
   Outcome out;
-  w.form.Form().Click(w.form.Control("RadioButton13"));
+  w.form.Form().Click(w.form.Control(Field500));
   static const char* const texts[] = {"25",   "2500", "300", "7",  "1",   "0",   "2501", " 25 ", "abc", "1e3",
                                       "0,97", "0.95", "0.9", "-3", "180", "181", "",     "٣",    "0x10"};
-  const char* const edits[] = {"Edit1", "Edit2", "Edit3"};
+  const std::string_view edits[] = {NucleiEntry, HeightEntry, FitLimitEntry};
   for (int i = 0; i < actions; ++i) {
     std::string what;
     bool clearing = false;
@@ -150,24 +152,23 @@ Outcome Play(std::uint32_t seed, int actions) {
       if (buttons.empty()) continue;
       const auto& [control, button] = buttons[static_cast<std::size_t>(below(static_cast<int>(buttons.size())))];
       what = "click " + control->name;
-      clearing = control->name == "Button5" || control->name == "BitBtn2";
+      clearing = control->name == ClearOne || control->name == ClearAll;
       button->click();
     } else if (r < 58) {
-      const char* name = edits[below(3)];
+      const std::string_view name = edits[below(3)];
       auto* edit = qobject_cast<QLineEdit*>(w.window.WidgetOf(w.form.Control(name)));
       if (edit == nullptr || !edit->isEnabled() || !edit->isVisible()) continue;
       const std::string text = texts[below(static_cast<int>(std::size(texts)))];
-      what = std::string("type ") + name + " \"" + text + "\"";
+      what = "type " + std::string(name) + " \"" + text + "\"";
       TypeInto(edit, text);
     } else if (r < 66) {
       QWidget* focus = QApplication::focusWidget();
       what = "Enter";
       clearing = true;  // Enter may press a clear button that has the focus
       QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-      QApplication::sendEvent(focus != nullptr ? focus : w.window.WidgetOf(w.form.Control("PageControl1"))->window(),
-                              &press);
+      QApplication::sendEvent(focus != nullptr ? focus : w.window.WidgetOf(w.form.Control(Pages))->window(), &press);
     } else if (r < 71) {
-      auto* tabs = qobject_cast<QTabWidget*>(w.window.WidgetOf(w.form.Control("PageControl1")));
+      auto* tabs = qobject_cast<QTabWidget*>(w.window.WidgetOf(w.form.Control(Pages)));
       if (tabs == nullptr) continue;
       const int page = below(tabs->count());
       what = "page " + std::to_string(page);

@@ -28,12 +28,14 @@
 #include "real_window.hpp"
 #include "toolkit/qt/qt_window.hpp"
 #include "store/slots.hpp"
+#include "support/controls.hpp"
 
 namespace polycryst {
 namespace {
 
 using toolkit::Control;
 using toolkit::Kind;
+using namespace testing::named;
 
 QString Text(const Control& c) { return QString::fromStdString(c.text); }
 
@@ -60,7 +62,7 @@ struct FitWindow : testing::RealWindow {
       store->SlotLogK[k] = -18.8888;
       store->SlotShape[k] = 0.001;
     }
-    toolkit::Control& grid = form.Control("StringGrid1");
+    toolkit::Control& grid = form.Control(SummaryTable);
     for (int k = 1; k <= store::SlotCount; ++k) {
       const auto row = analysis::SummaryRowText(*store, k);
       for (int column = 0; column < grid.columns; ++column) form.Form().SetCell(grid, column, k, row[column]);
@@ -188,13 +190,13 @@ TEST(WindowFit, NoTwoTextsOverlapAndAllStayInside) {
 
 TEST(WindowFit, LabelsTakeThePageColourOverThePlots) {
   FitWindow w;
-  w.form.Form().SetPageIndex(w.form.Control("PageControl1"), 1);
+  w.form.Form().SetPageIndex(w.form.Control(Pages), 1);
   QApplication::processEvents();
-  QWidget* page = w.Widget(w.form.Control("TabSheet2"));
+  QWidget* page = w.Widget(w.form.Control(AnalysisPage));
   const QImage shown = page->grab().toImage();
   const qreal ratio = shown.devicePixelRatio();
   // The label's last column and bottom row carry no ink; there the plot must not show.
-  for (const char* name : {"Label44", "Label40"}) {
+  for (const std::string_view name : {AvramiPeakXLabel, RatePeakXLabel}) {
     const QRect box = w.Widget(w.form.Control(name))->geometry();
     const QPoint corner(static_cast<int>((box.right() - 0.5) * ratio), static_cast<int>((box.bottom() - 0.5) * ratio));
     EXPECT_EQ(shown.pixel(corner), qRgb(240, 240, 240)) << name;
@@ -204,7 +206,7 @@ TEST(WindowFit, LabelsTakeThePageColourOverThePlots) {
 TEST(WindowFit, PicturesAndPlotsAreSharp) {
   FitWindow w;
   // The field picture: every screen pixel is one of the picture's own, unblended.
-  Control& image = w.form.Control("Image1");
+  Control& image = w.form.Control(FieldImage);
   toolkit::Picture striped(image.width, image.height);
   for (int y = 0; y < striped.Height(); ++y) {
     for (int x = 0; x < striped.Width(); ++x) striped.SetPixel(x, y, (x + y) % 2 ? toolkit::Rgb{255, 0, 0} : toolkit::Rgb{0, 0, 255});
@@ -220,9 +222,9 @@ TEST(WindowFit, PicturesAndPlotsAreSharp) {
 
   // The Avrami plot's top edge, crossed by four grid lines: black and grey device
   // pixels, nothing blended between them.
-  w.form.Form().SetPageIndex(w.form.Control("PageControl1"), 1);
+  w.form.Form().SetPageIndex(w.form.Control(Pages), 1);
   QApplication::processEvents();
-  const QImage plot = w.Widget(w.form.Control("PaintBox3"))->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QImage plot = w.Widget(w.form.Control(AvramiPlotArea))->grab().toImage().convertToFormat(QImage::Format_RGB32);
   std::map<QRgb, int> edge;
   for (int x = 0; x < plot.width(); ++x) ++edge[plot.pixel(x, 0)];
   EXPECT_EQ(edge.size(), 2u);

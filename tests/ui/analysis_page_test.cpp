@@ -11,9 +11,10 @@ namespace {
 
 using testing::Window;
 using testing::HeadlessHost;
+using namespace testing::named;
 
 std::string GridAsTable(Window& w) {
-  const toolkit::Control& grid = w["StringGrid1"];
+  const toolkit::Control& grid = w[SummaryTable];
   std::string out;
   for (int r = 0; r < grid.rows; ++r) {
     for (int c = 0; c < grid.columns; ++c) {
@@ -27,28 +28,28 @@ std::string GridAsTable(Window& w) {
 
 TEST(AnalysisPage, TableEqualsTheBatchTool) {
   Window w;
-  w.Click("RadioButton13");
-  w.Click("RadioButton12");
-  w.Type("Edit2", "25");
-  w.Click("Button1");
+  w.Click(Field500);
+  w.Click(Cylindrites);
+  w.Type(HeightEntry, "25");
+  w.Click(Start);
   w.TickUntilStopped();
-  w.Click("RadioButton11");
-  w.Type("Edit1", "7");
-  w.Click("Button1");
+  w.Click(Spherulites);
+  w.Type(NucleiEntry, "7");
+  w.Click(Start);
   w.TickUntilStopped();
   EXPECT_EQ(w.host.PaintPending(w.controls), 3);  // both plots and the title, once each
-  EXPECT_EQ(w.host.paintOrder, (std::vector<std::string>{"PaintBox3", "PaintBox2", "PaintBox4"}));
+  EXPECT_EQ(w.host.paintOrder, Names({AvramiPlotArea, AvramiAxisTitleArea, RatePlotArea}));
 
   std::vector<std::string_view> args{"--field", "500", "cylindrite:25:25", "spherulite:7"};
   std::ostringstream table;
   std::ostringstream err;
   ASSERT_EQ(batch::RunCommandLine(args, table, err), 0);
   EXPECT_EQ(GridAsTable(w), table.str());
-  EXPECT_TRUE(w["CheckBox1"].enabled);
-  EXPECT_FALSE(w["CheckBox3"].enabled);
-  EXPECT_EQ(w["Label46"].text, "200");
-  EXPECT_EQ(w["Label39"].text, "0.0016");
-  EXPECT_EQ(w["Label35"].text, "1.000");
+  EXPECT_TRUE(w[SlotCheck(1)].enabled);
+  EXPECT_FALSE(w[SlotCheck(3)].enabled);
+  EXPECT_EQ(w[TimeSpanLabel].text, "200");
+  EXPECT_EQ(w[RateSpanLabel].text, "0.0016");
+  EXPECT_EQ(w[XSpanLabel].text, "1.000");
 }
 
 // The fit lives in the run's record, so the table is right however the page's surfaces
@@ -90,13 +91,13 @@ TEST(AnalysisPage, TableIsRightWhateverIsPainted) {
 
 TEST(AnalysisPage, ScaleButtonsStopAtTheirLimits) {
   struct Case {
-    const char* button;
-    const char* label;
+    std::string_view button;
+    std::string_view label;
     const char* atLimit;
   };
-  for (const Case c : {Case{"Button8", "Label46", "1600"}, Case{"Button9", "Label46", "25"},
-                       Case{"Button10", "Label39", "0.0128"}, Case{"Button11", "Label39", "0.0001"},
-                       Case{"Button12", "Label35", "1.000"}, Case{"Button13", "Label35", "0.125"}}) {
+  for (const Case c : {Case{TimeSpanUp, TimeSpanLabel, "1600"}, Case{TimeSpanDown, TimeSpanLabel, "25"},
+                       Case{RateSpanUp, RateSpanLabel, "0.0128"}, Case{RateSpanDown, RateSpanLabel, "0.0001"},
+                       Case{XSpanUp, XSpanLabel, "1.000"}, Case{XSpanDown, XSpanLabel, "0.125"}}) {
     SCOPED_TRACE(c.button);
     Window w;
     for (int i = 0; i < 10; ++i) {
@@ -105,7 +106,7 @@ TEST(AnalysisPage, ScaleButtonsStopAtTheirLimits) {
       w.host.PaintPending(w.controls);
     }
     EXPECT_EQ(w[c.label].text, c.atLimit);
-    EXPECT_EQ(w.host.paintOrder.back(), "PaintBox4");
+    EXPECT_EQ(w.host.paintOrder.back(), RatePlotArea);
   }
 }
 
@@ -135,10 +136,10 @@ TEST(AnalysisPage, ChangeTheFitLimit) {
     SCOPED_TRACE(c.text);
     Window w;
     w.host.PaintPending(w.controls);
-    w.Type("Edit3", c.text);
-    w.Click("Button2");
+    w.Type(FitLimitEntry, c.text);
+    w.Click(ChangeFitLimit);
     EXPECT_EQ(w.store().FitUpperLimit, c.limit);
-    EXPECT_EQ(w["Edit3"].text, c.edit);
+    EXPECT_EQ(w[FitLimitEntry].text, c.edit);
     EXPECT_EQ(w.host.messages.size(), c.message ? 1u : 0u);
     if (c.message) {
       EXPECT_EQ(w.host.messages[0], (HeadlessHost::Message{"Input a proper real number!", "X uppler limit"}));
@@ -169,13 +170,13 @@ TEST(SlotManagement, ClearOne) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answer.value_or("Cancel"));
     Window w;
-    w.Click("RadioButton13");
+    w.Click(Field500);
     for (int i = 0; i < 2; ++i) {
-      w.Click("Button1");
+      w.Click(Start);
       w.TickUntilStopped();
     }
     w.host.answers.push_back(c.answer);
-    w.Click("Button5");
+    w.Click(ClearOne);
     ASSERT_EQ(w.host.inputs.size(), 1u);
     EXPECT_EQ(w.host.inputs[0].caption, "Clear data");
     EXPECT_EQ(w.host.inputs[0].prompt, "Which number?");
@@ -187,50 +188,50 @@ TEST(SlotManagement, ClearOne) {
     EXPECT_EQ(w.store().CurrentSlot, c.current);
     for (int k = 1; k <= 3; ++k) EXPECT_EQ(w.store().SlotNuclei[k], c.nuclei[k - 1]) << k;
     if (c.answer == "1") {
-      EXPECT_TRUE(w["RadioButton3"].enabled);
-      EXPECT_FALSE(w["CheckBox1"].checked);
-      EXPECT_EQ(w["Label13"].text, "Slot number = 1");
+      EXPECT_TRUE(w[SlotRadio(1)].enabled);
+      EXPECT_FALSE(w[SlotCheck(1)].checked);
+      EXPECT_EQ(w[SlotNumberLabel].text, "Slot number = 1");
     }
   }
 }
 
 TEST(SlotManagement, ClearOneAfterEightRunsFreesThatSlot) {
   Window w;
-  w.Click("RadioButton13");
+  w.Click(Field500);
   for (int k = 1; k <= 8; ++k) {
-    w.Click("Button1");
+    w.Click(Start);
     w.TickUntilStopped();
   }
   w.host.answers.push_back("5");
-  w.Click("Button5");
+  w.Click(ClearOne);
   EXPECT_EQ(w.store().CurrentSlot, 5);
-  w.Click("Button1");
-  EXPECT_TRUE(w["Timer1"].enabled);
+  w.Click(Start);
+  EXPECT_TRUE(w[StepTimer].enabled);
   EXPECT_EQ(w.store().SlotNuclei[5], 25);
 }
 
 TEST(SlotManagement, ClearAllAndNothingToClear) {
   Window w;
-  w.Click("Button5");
-  w.Click("BitBtn2");
+  w.Click(ClearOne);
+  w.Click(ClearAll);
   EXPECT_EQ(w.host.messages, (std::vector<HeadlessHost::Message>{{"No slot to clear!", "Clear one"},
                                                                    {"All slots are clear!", "Clear all"}}));
   w.host.messages.clear();
-  w.Click("RadioButton13");
-  w.Click("RadioButton5");  // slot 3
-  w.Click("Button1");
+  w.Click(Field500);
+  w.Click(SlotRadio(3));
+  w.Click(Start);
   w.TickUntilStopped();
-  w.Click("RadioButton9");  // slot 7 selected before clearing
-  w.Click("BitBtn2");
+  w.Click(SlotRadio(7));  // slot 7 selected before clearing
+  w.Click(ClearAll);
   EXPECT_TRUE(w.host.messages.empty());
   EXPECT_EQ(w.store().CurrentSlot, 1);
-  EXPECT_TRUE(w["RadioButton3"].checked);
-  EXPECT_EQ(w["Label13"].text, "Slot number = 1");
+  EXPECT_TRUE(w[SlotRadio(1)].checked);
+  EXPECT_EQ(w[SlotNumberLabel].text, "Slot number = 1");
   EXPECT_EQ(w.store().SlotNuclei[3], 0);
-  EXPECT_FALSE(w["CheckBox3"].checked);
-  EXPECT_EQ(w["Label58"].text, "Ready!");
-  EXPECT_FALSE(w["Label51"].visible);  // the title labels stay gone
-  EXPECT_EQ(w["Image1"].picture, toolkit::Picture(500, 500, toolkit::Black));
+  EXPECT_FALSE(w[SlotCheck(3)].checked);
+  EXPECT_EQ(w[StatusWordLabel].text, "Ready!");
+  EXPECT_FALSE(w[TitleLabel].visible);  // the title labels stay gone
+  EXPECT_EQ(w[FieldImage].picture, toolkit::Picture(500, 500, toolkit::Black));
 }
 
 }  // namespace

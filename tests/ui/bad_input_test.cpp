@@ -16,6 +16,7 @@ namespace {
 
 using testing::Window;
 using testing::HeadlessHost;
+using namespace testing::named;
 
 // Every control's enabled, checked and text state, except the entry being typed into
 // (a rejected fit limit is written back into its entry).
@@ -122,27 +123,28 @@ bool InRange(const std::optional<std::int64_t>& v, std::int64_t low, std::int64_
 // height with five nuclei.
 TEST(BadInput, StartEntries) {
   struct Entry {
-    const char* edit;
+    std::string_view edit;
     const char* caption;
     std::int64_t high;
   };
-  for (const Entry entry : {Entry{"Edit1", "Number of nuclei", 2500}, Entry{"Edit2", "Cylindrite height", 180}}) {
+  for (const Entry entry :
+       {Entry{NucleiEntry, "Number of nuclei", 2500}, Entry{HeightEntry, "Cylindrite height", 180}}) {
     for (const Text& t : Texts()) {
       SCOPED_TRACE(std::string(entry.edit) + ": " + t.label);
       Window w;
-      w.Click("RadioButton13");
-      if (entry.edit == std::string_view("Edit2")) {
-        w.Click("RadioButton12");
-        w.Type("Edit1", "5");
+      w.Click(Field500);
+      if (entry.edit == HeightEntry) {
+        w.Click(Cylindrites);
+        w.Type(NucleiEntry, "5");
       }
       w.Type(entry.edit, t.text);
       const store::SlotStore before = w.store();
       const std::vector<std::string> controls = ControlSnapshot(w, entry.edit);
-      w.Click("Button1");
+      w.Click(Start);
       if (InRange(t.integer, 1, entry.high)) {
         EXPECT_TRUE(w.host.messages.empty());
-        EXPECT_TRUE(w["Timer1"].enabled);
-        const auto& taken = entry.edit == std::string_view("Edit1") ? w.store().SlotNuclei : w.store().SlotHeight;
+        EXPECT_TRUE(w[StepTimer].enabled);
+        const auto& taken = entry.edit == NucleiEntry ? w.store().SlotNuclei : w.store().SlotHeight;
         EXPECT_EQ(taken[1], *t.integer);
         continue;
       }
@@ -162,21 +164,21 @@ TEST(BadInput, FitLimitEntry) {
   for (const Text& t : Texts()) {
     SCOPED_TRACE(t.label);
     Window w;
-    w.controls.SetPageIndex(w["PageControl1"], 1);
-    w.Type("Edit3", t.text);
+    w.controls.SetPageIndex(w[Pages], 1);
+    w.Type(FitLimitEntry, t.text);
     const store::SlotStore before = w.store();
-    const std::vector<std::string> controls = ControlSnapshot(w, "Edit3");
-    w.Click("Button2");
+    const std::vector<std::string> controls = ControlSnapshot(w, FitLimitEntry);
+    w.Click(ChangeFitLimit);
     if (t.real.has_value() && *t.real >= 0.9 && *t.real <= 0.99999) {
       EXPECT_TRUE(w.host.messages.empty());
       EXPECT_EQ(w.store().FitUpperLimit, *t.real);
-      EXPECT_EQ(w["Edit3"].text, t.text);
+      EXPECT_EQ(w[FitLimitEntry].text, t.text);
       continue;
     }
     EXPECT_EQ(w.host.messages, (Messages{{"Input a proper real number!", "X uppler limit"}}));
     EXPECT_EQ(w.store().FitUpperLimit, 0.99);
-    EXPECT_EQ(w["Edit3"].text, "0.99");
-    EXPECT_EQ(ControlSnapshot(w, "Edit3"), controls);
+    EXPECT_EQ(w[FitLimitEntry].text, "0.99");
+    EXPECT_EQ(ControlSnapshot(w, FitLimitEntry), controls);
     EXPECT_EQ(StoreDiff(before, w.store()), std::vector<std::string>{});
   }
 }
@@ -186,18 +188,18 @@ TEST(BadInput, ClearOneAnswer) {
   for (const Text& t : Texts()) {
     SCOPED_TRACE(t.label);
     Window w;
-    w.Click("RadioButton13");
+    w.Click(Field500);
     for (int i = 0; i < 2; ++i) {  // two short runs: three steps, halted and quit
-      w.Click("Button1");
+      w.Click(Start);
       for (int tick = 0; tick < 3; ++tick) w.Tick();
-      w.Click("Button3");
-      w.Click("Button7");
+      w.Click(HaltResume);
+      w.Click(Quit);
     }
     ASSERT_EQ(w.store().CurrentSlot, 3);
     const store::SlotStore before = w.store();
     const std::vector<std::string> controls = ControlSnapshot(w, "");
     w.host.answers.push_back(t.text);
-    w.Click("Button5");
+    w.Click(ClearOne);
     ASSERT_EQ(w.host.inputs.size(), 1u);
     if ((!t.integer.has_value() && !t.wholeTooLarge) || t.integer == -1) {
       EXPECT_EQ(w.host.messages, (Messages{{"Input a proper integer number!", "Clear one"}}));
@@ -211,8 +213,8 @@ TEST(BadInput, ClearOneAnswer) {
       EXPECT_EQ(w.store().SlotNuclei[k], 0);
       EXPECT_EQ(w.store().SlotSteps[k], 0);
       EXPECT_EQ(w.store().CurrentSlot, k <= 2 ? k : 3);  // a freed slot becomes current
-      EXPECT_TRUE(w["RadioButton" + std::to_string(k + 2)].enabled);
-      EXPECT_FALSE(w["CheckBox" + std::to_string(k)].checked);
+      EXPECT_TRUE(w[SlotRadio(k)].enabled);
+      EXPECT_FALSE(w[SlotCheck(k)].checked);
     } else {  // no such slot: nothing happens
       EXPECT_EQ(ControlSnapshot(w, ""), controls);
       EXPECT_EQ(StoreDiff(before, w.store()), std::vector<std::string>{});

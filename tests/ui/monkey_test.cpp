@@ -17,6 +17,7 @@ namespace polycryst::ui {
 namespace {
 
 using testing::Window;
+using namespace testing::named;
 using toolkit::Control;
 using toolkit::Kind;
 
@@ -28,8 +29,8 @@ struct Action {
 };
 
 // Never the Exit button: it closes the window.
-constexpr std::string_view RunButtons[] = {"Button1", "Button3", "Button7", "Button4", "Button5", "BitBtn2"};
-constexpr std::string_view Edits[] = {"Edit1", "Edit2", "Edit3"};
+constexpr std::string_view RunButtons[] = {Start, HaltResume, Quit, ClearGraph, ClearOne, ClearAll};
+constexpr std::string_view Edits[] = {NucleiEntry, HeightEntry, FitLimitEntry};
 
 std::vector<Control*> Clickable(Window& w) {
   std::vector<Control*> out;
@@ -37,7 +38,7 @@ std::vector<Control*> Clickable(Window& w) {
     const bool kind =
         c->kind == Kind::Button || c->kind == Kind::BitButton || c->kind == Kind::Radio || c->kind == Kind::CheckBox;
     // The two large fields are visited only by a detour: their runs take too long here.
-    if (kind && c->name != "BitBtn1" && c->name != "RadioButton14" && c->name != "RadioButton15") {
+    if (kind && c->name != Exit && c->name != Field1000 && c->name != Field2000) {
       out.push_back(c.get());
     }
   }
@@ -158,14 +159,14 @@ void Perform(Window& w, const Action& a) {
       } else {
         w.host.answers.push_back(a.text);
       }
-      w.Click("Button5");
+      w.Click(ClearOne);
       w.host.answers.clear();  // unused when there was nothing to clear or the button was off
       break;
     case Action::Ticks:
-      for (int i = 0; i < a.pick && w["Timer1"].enabled; ++i) w.Tick();
+      for (int i = 0; i < a.pick && w[StepTimer].enabled; ++i) w.Tick();
       break;
     case Action::Page:
-      w.controls.SetPageIndex(w["PageControl1"], a.pick);
+      w.controls.SetPageIndex(w[Pages], a.pick);
       break;
     case Action::Paint:
       w.host.PaintPending(w.controls);
@@ -173,8 +174,8 @@ void Perform(Window& w, const Action& a) {
       w.host.drawings.clear();
       break;
     case Action::FieldDetour:
-      w.Click(a.pick == 0 ? "RadioButton14" : "RadioButton15");
-      w.Click("RadioButton13");
+      w.Click(a.pick == 0 ? Field1000 : Field2000);
+      w.Click(Field500);
       break;
   }
   w.host.messages.clear();
@@ -192,7 +193,7 @@ class Checker {
   static bool PressesAClearButton(Window& w, const Action& a) {
     if (a.type != Action::Click && a.type != Action::Enter) return false;
     const Control* c = Target(w, a);
-    return c != nullptr && (c->name == "BitBtn2" || c->name == "Button5");
+    return c != nullptr && (c->name == ClearAll || c->name == ClearOne);
   }
 
   testing::WindowRules rules_;
@@ -205,7 +206,7 @@ struct Failure {
 
 std::optional<Failure> Play(const std::vector<Action>& actions) {
   Window w;
-  w.Click("RadioButton13");
+  w.Click(Field500);
   Checker checker;
   for (std::size_t i = 0; i < actions.size(); ++i) {
     Perform(w, actions[i]);
@@ -257,16 +258,16 @@ TEST(Monkey, RandomActionsKeepTheWindowsRules) {
 // again, or held as a stored run that the clear buttons free.
 TEST(Monkey, HaltBeforeTheFirstStepThenQuitLeavesAUsableSlot) {
   Window w;
-  w.Click("RadioButton13");
-  w.Click("Button1");  // Start
-  w.Click("Button3");  // Halt, no tick yet
-  w.Click("Button7");  // Quit
-  ASSERT_TRUE(w["Button1"].enabled);
-  ASSERT_TRUE(w["RadioButton3"].checked);
-  w.Click("Button1");
-  const bool started = w["Timer1"].enabled;
-  w.Click("Button5");
-  w.Click("BitBtn2");
+  w.Click(Field500);
+  w.Click(Start);
+  w.Click(HaltResume);  // Halt, no tick yet
+  w.Click(Quit);
+  ASSERT_TRUE(w[Start].enabled);
+  ASSERT_TRUE(w[SlotRadio(1)].checked);
+  w.Click(Start);
+  const bool started = w[StepTimer].enabled;
+  w.Click(ClearOne);
+  w.Click(ClearAll);
   const bool clearable = w.host.messages.empty();
   EXPECT_TRUE(started || clearable) << "slot 1 holds " << w.store().SlotNuclei[1] << " nuclei and "
                                     << w.store().SlotSteps[1] << " steps";

@@ -15,13 +15,14 @@ namespace polycryst::ui {
 namespace {
 
 using testing::Window;
+using namespace testing::named;
 
 constexpr long GrowthMarginKb = 2048;
 
 // The heaviest runs, N = 2500 at 2000 x 2000; under the address sanitizer, which makes
 // them many times slower, in the smallest field.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr const char* FieldRadio = "RadioButton13";
+constexpr std::string_view FieldRadio = Field500;
 constexpr int FieldScale = 1;
 
 // From the sanitizer's runtime (its header does not come with g++).
@@ -31,7 +32,7 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 // stay resident, so the resident set would grow with every batch freed.
 long MemoryKb() { return static_cast<long>(__sanitizer_get_current_allocated_bytes() / 1024); }
 #else
-constexpr const char* FieldRadio = "RadioButton15";
+constexpr std::string_view FieldRadio = Field2000;
 constexpr int FieldScale = 4;
 
 // The resident set of this process in kB, or -1 when /proc cannot tell.
@@ -71,28 +72,28 @@ void ExpectClearedLike(const store::SlotStore& s, const store::SlotStore& startU
 TEST(Soak, WindowFillsAndClearsAllSlots) {
   Window w;
   w.Click(FieldRadio);
-  w.Type("Edit1", "2500");
+  w.Type(NucleiEntry, "2500");
   const store::SlotStore startUp = w.store();
   long firstKb = -1;
   for (int cycle = 1; cycle <= Cycles; ++cycle) {
     SCOPED_TRACE("cycle " + std::to_string(cycle));
     for (int k = 1; k <= store::SlotCount; ++k) {
       ASSERT_EQ(w.store().CurrentSlot, k);
-      w.Click("Button1");
-      ASSERT_TRUE(w["Timer1"].enabled);
+      w.Click(Start);
+      ASSERT_TRUE(w[StepTimer].enabled);
       w.TickUntilStopped();
       ASSERT_GT(w.store().SlotSteps[k], 0);
     }
-    w.controls.SetPageIndex(w["PageControl1"], 1);
+    w.controls.SetPageIndex(w[Pages], 1);
     EXPECT_EQ(w.host.PaintPending(w.controls), 3);
-    w.controls.SetPageIndex(w["PageControl1"], 0);
-    w.Click("BitBtn2");
+    w.controls.SetPageIndex(w[Pages], 0);
+    w.Click(ClearAll);
     EXPECT_TRUE(w.host.messages.empty());
     w.host.paintOrder.clear();
     ExpectClearedLike(w.store(), startUp);
     for (int k = 1; k <= store::SlotCount; ++k) {
-      EXPECT_TRUE(w["RadioButton" + std::to_string(k + 2)].enabled) << k;
-      EXPECT_FALSE(w["CheckBox" + std::to_string(k)].checked) << k;
+      EXPECT_TRUE(w[SlotRadio(k)].enabled) << k;
+      EXPECT_FALSE(w[SlotCheck(k)].checked) << k;
     }
 
     const long kb = MemoryKb();
