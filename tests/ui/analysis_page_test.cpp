@@ -62,20 +62,20 @@ TEST(AnalysisPage, TableIsRightWhateverIsPainted) {
   ASSERT_EQ(batch::RunCommandLine(args, batchTable, err), 0);
 
   for (const std::vector<std::string>& order :
-       {std::vector<std::string>{}, {"PaintBox4"}, {"PaintBox4", "PaintBox3"}, {"PaintBox3", "PaintBox4"}}) {
+       {Names({}), Names({RatePlotArea}), Names({RatePlotArea, AvramiPlotArea}), Names({AvramiPlotArea, RatePlotArea})}) {
     SCOPED_TRACE(order.empty() ? "never painted" : order.front() + " first of " + std::to_string(order.size()));
     Window w;
-    w.Click("RadioButton13");
-    w.Click("RadioButton12");
-    w.Type("Edit2", "25");
-    w.Click("Button1");
+    w.Click(Field500);
+    w.Click(Cylindrites);
+    w.Type(HeightEntry, "25");
+    w.Click(Start);
     w.TickUntilStopped();
-    w.Click("RadioButton11");
-    w.Type("Edit1", "7");
-    w.Click("Button1");
+    w.Click(Spherulites);
+    w.Type(NucleiEntry, "7");
+    w.Click(Start);
     w.TickUntilStopped();
-    w.Type("Edit3", "0.95");
-    w.Click("Button2");
+    w.Type(FitLimitEntry, "0.95");
+    w.Click(ChangeFitLimit);
     std::ostringstream saved;
     analysis::WriteSummaryTsv(saved, w.store());
     EXPECT_EQ(saved.str(), batchTable.str());
