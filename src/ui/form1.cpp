@@ -465,17 +465,17 @@ void TForm1::BitBtn2Click() {
 
 void TForm1::PaintBox3Paint(toolkit::Canvas& canvas) {
   // The rotated title lives on its own surface; it is redrawn with every plot.
-  form_.Invalidate(*PaintBox2);
+  form_.Invalidate(AvramiAxisTitleArea());
   analysis::AvramiPlot plot{AvramiPlotWidth, AvramiPlotHeight};
   analysis::DrawAvramiPlot(canvas, plot, Store());
 }
 
-void TForm1::PaintBox2Paint(toolkit::Canvas& canvas) { analysis::DrawAvramiTitle(canvas, PaintBox2->height); }
+void TForm1::PaintBox2Paint(toolkit::Canvas& canvas) { analysis::DrawAvramiTitle(canvas, AvramiAxisTitleArea().height); }
 
 void TForm1::PaintBox4Paint(toolkit::Canvas& canvas) {
-  form_.SetText(*Label46, FormatPicture("0", PlotTimeSpan));
-  form_.SetText(*Label39, FormatPicture("0.0000", PlotRateSpan));
-  form_.SetText(*Label35, FormatPicture("0.000", PlotXSpan));
+  form_.SetText(TimeSpanLabel(), FormatPicture("0", PlotTimeSpan));
+  form_.SetText(RateSpanLabel(), FormatPicture("0.0000", PlotRateSpan));
+  form_.SetText(XSpanLabel(), FormatPicture("0.000", PlotXSpan));
   analysis::RatePlot plot{RatePlotWidth, RatePlotHeight, PlotTimeSpan, PlotRateSpan, PlotXSpan};
   analysis::DrawRatePlot(canvas, plot, Store());
   FillSummary();
@@ -491,52 +491,52 @@ void TForm1::FillSummary() {
     }
   }
   for (int c = 0; c < analysis::SummaryColumns; ++c) {
-    form_.SetCell(*StringGrid1, c, 0, std::string(analysis::SummaryHeader[static_cast<std::size_t>(c)]));
+    form_.SetCell(SummaryTable(), c, 0, std::string(analysis::SummaryHeader[static_cast<std::size_t>(c)]));
   }
   for (int k = 1; k <= store::SlotCount; ++k) {
     const analysis::SummaryRow row = analysis::SummaryRowText(s, k);
-    for (int c = 0; c < analysis::SummaryColumns; ++c) form_.SetCell(*StringGrid1, c, k, row[static_cast<std::size_t>(c)]);
+    for (int c = 0; c < analysis::SummaryColumns; ++c) form_.SetCell(SummaryTable(), c, k, row[static_cast<std::size_t>(c)]);
   }
 }
 
 void TForm1::Button2Click() {
   const double old = Store().FitUpperLimit;
-  const double limit = toolkit::StrToFloatDef(Edit3->text, -99.0);
+  const double limit = toolkit::StrToFloatDef(FitLimitEntry().text, -99.0);
   experiment_.SetFitUpperLimit(limit);
   if (limit == old) return;
   if (limit < store::MinFitUpperLimit || limit > store::MaxFitUpperLimit) {
     host_.MessageBox("Input a proper real number!", "X uppler limit");
     experiment_.SetFitUpperLimit(old);
-    form_.SetText(*Edit3, toolkit::FormatGeneral(old));
+    form_.SetText(FitLimitEntry(), toolkit::FormatGeneral(old));
     return;
   }
-  form_.Invalidate(*PaintBox3);
-  form_.Invalidate(*PaintBox4);
+  form_.Invalidate(AvramiPlotArea());
+  form_.Invalidate(RatePlotArea());
 }
 
 void TForm1::Button8Click() {
   if (PlotTimeSpan < 1600) PlotTimeSpan *= 2;
-  form_.Invalidate(*PaintBox4);
+  form_.Invalidate(RatePlotArea());
 }
 void TForm1::Button9Click() {
   if (PlotTimeSpan > 25) PlotTimeSpan /= 2;
-  form_.Invalidate(*PaintBox4);
+  form_.Invalidate(RatePlotArea());
 }
 void TForm1::Button10Click() {
   if (PlotRateSpan < 0.01) PlotRateSpan *= 2;
-  form_.Invalidate(*PaintBox4);
+  form_.Invalidate(RatePlotArea());
 }
 void TForm1::Button11Click() {
   if (PlotRateSpan > 0.0001) PlotRateSpan /= 2;
-  form_.Invalidate(*PaintBox4);
+  form_.Invalidate(RatePlotArea());
 }
 void TForm1::Button12Click() {
   if (PlotXSpan < 1.0) PlotXSpan *= 2;
-  form_.Invalidate(*PaintBox4);
+  form_.Invalidate(RatePlotArea());
 }
 void TForm1::Button13Click() {
   if (PlotXSpan > 0.125) PlotXSpan /= 2;
-  form_.Invalidate(*PaintBox4);
+  form_.Invalidate(RatePlotArea());
 }
 
 }  // namespace polycryst::ui

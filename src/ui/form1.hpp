@@ -181,15 +181,20 @@ class TForm1 {
   toolkit::Control& AvramiPlotTitle() const { return *Label49; }  // "AVRAMI PLOT"
   toolkit::Control* PaintBox3 = nullptr;
   toolkit::Control& AvramiPlotArea() const { return *PaintBox3; }
-  toolkit::Control* PaintBox2 = nullptr;  // the Avrami plot's rotated axis title
+  toolkit::Control* PaintBox2 = nullptr;
+  toolkit::Control& AvramiAxisTitleArea() const { return *PaintBox2; }  // rotated, beside the plot
   toolkit::Control* PaintBox4 = nullptr;
   toolkit::Control& RatePlotArea() const { return *PaintBox4; }  // X and dX/dt against time
-  toolkit::Control* Label46 = nullptr;  // the rate plot's time span
-  toolkit::Control* Label39 = nullptr;  // the rate plot's dX/dt span
-  toolkit::Control* Label35 = nullptr;  // the rate plot's X span
+  toolkit::Control* Label46 = nullptr;
+  toolkit::Control& TimeSpanLabel() const { return *Label46; }  // the rate plot's scales
+  toolkit::Control* Label39 = nullptr;
+  toolkit::Control& RateSpanLabel() const { return *Label39; }
+  toolkit::Control* Label35 = nullptr;
+  toolkit::Control& XSpanLabel() const { return *Label35; }
   toolkit::Control* StringGrid1 = nullptr;
   toolkit::Control& SummaryTable() const { return *StringGrid1; }
-  toolkit::Control* Edit3 = nullptr;  // the fit's upper X limit
+  toolkit::Control* Edit3 = nullptr;
+  toolkit::Control& FitLimitEntry() const { return *Edit3; }  // the fit's upper X limit
   std::array<toolkit::Control*, store::SlotEntries> slotChecks_{};  // CheckBox1 .. CheckBox8: show slot k
 };
 
