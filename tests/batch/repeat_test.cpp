@@ -165,6 +165,25 @@ TEST(Statistics, AreThoseOfTheRunsPerformed) {
   fs::remove_all(dir);
 }
 
+// Twenty repeats of one run, all alike: each figure's mean, min and max are its value,
+// written alike, and its sd is 0.
+TEST(Statistics, RepeatsAllAlikeGiveTheirValueExactly) {
+  const fs::path dir = FreshDirectory("alike");
+  const auto run = RunTool(dir, {"--repeat", "20", "--field", "500", "spherulite:1", "--stats", "-"});
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  const auto stats = Rows(run.out, ',');
+  ASSERT_EQ(stats.size(), 1u);
+  for (const char* figure : {"tend", "tstar", "xstar", "n", "logk", "ndexp"}) {
+    SCOPED_TRACE(figure);
+    const std::string f = figure;
+    ASSERT_NE(stats[0].at(f + "_mean"), "");
+    EXPECT_EQ(stats[0].at(f + "_mean"), stats[0].at(f + "_min"));
+    EXPECT_EQ(stats[0].at(f + "_max"), stats[0].at(f + "_min"));
+    EXPECT_EQ(stats[0].at(f + "_sd"), "0");
+  }
+  fs::remove_all(dir);
+}
+
 // The centres of a path's points: "M x y L x y ..." (pixel centres, so x.5).
 std::vector<std::pair<double, double>> PathPoints(const std::string& d) {
   std::vector<std::pair<double, double>> points;
