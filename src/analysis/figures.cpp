@@ -28,6 +28,15 @@ void Label(Canvas& c, const Font& font, int x, int y, std::string_view text, Ali
   c.TextOut(left, y - toolkit::EstimatedLineHeight(font) / 2, text);
 }
 
+// A surface of the window's page inside the figure, cut at its edges as the page's own
+// surface of that size is: a rate curve above the plot's top or a peak mark past its
+// right edge stays inside the frame, off the title and the labels.
+toolkit::RegionCanvas PlotSurface(Canvas& c, int left, int top, int width, int height) {
+  toolkit::RegionCanvas surface(c, left, top, width, height);
+  surface.ClipTo(toolkit::PixelArea{0, 0, width, height});
+  return surface;
+}
+
 void Background(Canvas& c, const FigureLayout& f) {
   c.penColour = toolkit::WindowColour;
   c.brushColour = toolkit::WindowColour;
@@ -69,7 +78,7 @@ void DrawAvramiFigure(Canvas& c, const store::SlotStore& store) {
   const AvramiPlot& p = AvramiFigurePlot;
   Background(c, f);
 
-  toolkit::RegionCanvas plot(c, f.plotLeft, f.plotTop, p.width, p.height);
+  toolkit::RegionCanvas plot = PlotSurface(c, f.plotLeft, f.plotTop, p.width, p.height);
   plot.font = Arial(18);
   DrawAvramiPlot(plot, p, store, AvramiExtras{.fittedLines = true});
 
@@ -86,7 +95,7 @@ void DrawAvramiFigure(Canvas& c, const store::SlotStore& store) {
   }
   Label(c, Arial(18), f.plotLeft + p.width / 2, bottom + 36, "Log ( t )", Align::Centre);
   // The title surface of the window's page, left of the numbers.
-  toolkit::RegionCanvas title(c, f.plotLeft - 75, f.plotTop + 130, 27, 191);
+  toolkit::RegionCanvas title = PlotSurface(c, f.plotLeft - 75, f.plotTop + 130, 27, 191);
   DrawAvramiTitle(title, title.Height());
 
   const auto py = [&](double x) {
@@ -110,7 +119,7 @@ void DrawRateFigure(Canvas& c, const store::SlotStore& store) {
   const RatePlot& p = RateFigurePlot;
   Background(c, f);
 
-  toolkit::RegionCanvas plot(c, f.plotLeft, f.plotTop, p.width, p.height);
+  toolkit::RegionCanvas plot = PlotSurface(c, f.plotLeft, f.plotTop, p.width, p.height);
   plot.font = Arial(18);
   DrawRatePlot(plot, p, store);
 

@@ -6,6 +6,8 @@
 // what a report needs besides: the fitted line of each run on the Avrami plot and, under
 // each plot, a legend with one line per shown run: its slot, mode, N, h, n and log K,
 // beside a square of the colour of its points. The background is the window colour.
+// Each plot, and the Avrami plot's vertical title, is cut at the edges of its surface as
+// the page's surface of that size cuts it.
 
 #include "analysis/plots.hpp"
 #include "store/slots.hpp"

@@ -10,7 +10,9 @@
 // states, which the population form (divisor m) underestimates for few repeats. With
 // one value there is no spread to estimate and sd is absent. The sums run over the
 // values in the order given, two passes (the mean first), so that the same values in
-// the same order give the same bits.
+// the same order give the same bits. The mean is summed from the first value on (the
+// differences from it), so that values that are all equal give exactly that value and
+// an sd of 0, and it lies within [min, max] however it rounds.
 
 #include <optional>
 #include <span>

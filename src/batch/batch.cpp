@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <new>
@@ -142,6 +143,15 @@ struct Output {
   std::function<bool(Batch& batch, std::string& bytes, std::string& error)> make;
 };
 
+// PREFIX-name beside, or name inside a PREFIX that names a folder (ends with '/', or in
+// . or ..): `--image pics/` writes pics/slot1.png, not a file named -slot1.png.
+std::string PrefixedName(const std::string& prefix, std::string_view name) {
+  const std::filesystem::path last = std::filesystem::path(prefix).filename();
+  if (last.empty()) return prefix + std::string(name);
+  if (last == "." || last == "..") return prefix + "/" + std::string(name);
+  return prefix + "-" + std::string(name);
+}
+
 std::vector<Output> Outputs(const BatchOptions& o) {
   std::vector<Output> outputs;
   const auto text = [](auto produce) {
@@ -168,23 +178,25 @@ std::vector<Output> Outputs(const BatchOptions& o) {
   if (o.imagePrefix) {
     for (int k = 1; k <= slots; ++k) {
       outputs.push_back({"--image", "the picture of slot " + std::to_string(k),
-                         *o.imagePrefix + "-slot" + std::to_string(k) + ".png",
+                         PrefixedName(*o.imagePrefix, "slot" + std::to_string(k) + ".png"),
                          [k](Batch& b, std::string& bytes, std::string& error) {
                            return EncodePng(b.SlotPicture(k), bytes, error);
                          }});
     }
   }
   if (o.plotsPrefix) {
-    outputs.push_back({"--plots", "the Avrami plot", *o.plotsPrefix + "-avrami.svg",
+    outputs.push_back({"--plots", "the Avrami plot", PrefixedName(*o.plotsPrefix, "avrami.svg"),
                        text([](Batch& b) { return b.AvramiSvg(); })});
-    outputs.push_back({"--plots", "the X and dX/dt plot", *o.plotsPrefix + "-rate.svg",
+    outputs.push_back({"--plots", "the X and dX/dt plot", PrefixedName(*o.plotsPrefix, "rate.svg"),
                        text([](Batch& b) { return b.RateSvg(); })});
   }
   return outputs;
 }
 
-// Two outputs that name one file would leave only the last; which one is in the message.
-std::string SameFileError(const std::vector<Output>& outputs, const BatchOptions& o) {
+// Two outputs that write one file or stream would leave only the last, or mix the two;
+// which ones is in the message.
+std::string SameFileError(const std::vector<Output>& outputs, const std::vector<OutputTarget>& targets,
+                          const BatchOptions& o) {
   const auto given = [&](std::string_view option) {
     return option == "--runs"     ? *o.runsPath
            : option == "--stats"  ? *o.statsPath
@@ -193,12 +205,12 @@ std::string SameFileError(const std::vector<Output>& outputs, const BatchOptions
                                   : *o.plotsPrefix;
   };
   for (std::size_t a = 0; a < outputs.size(); ++a) {
-    if (outputs[a].path == StandardOutput) continue;
     for (std::size_t b = a + 1; b < outputs.size(); ++b) {
-      if (outputs[b].path == StandardOutput || !SameFile(outputs[a].path, outputs[b].path)) continue;
+      if (!SameTarget(targets[a], targets[b])) continue;
+      const bool standardOutput = outputs[a].path == StandardOutput || outputs[b].path == StandardOutput;
       return std::string(outputs[a].option) + " " + Quote(given(outputs[a].option)) + " and " +
              std::string(outputs[b].option) + " " + Quote(given(outputs[b].option)) + " both write " +
-             Quote(outputs[b].path);
+             (standardOutput ? std::string("standard output") : Quote(outputs[b].path));
     }
   }
   return {};
@@ -221,11 +233,55 @@ int WriteStandardOutput(std::ostream& out, std::ostream& err, std::string_view t
   return 1;
 }
 
+std::string CannotWrite(const Output& output, const std::string& reason) {
+  return std::string(Program) + "cannot write " + output.what + " to " + Quote(output.path) + ": " + OneLine(reason) +
+         '\n';
+}
+
+// The batch's outputs, after it ran, in their order; false after the one line of the first
+// that fails, and then nothing after it is written. A CSV for standard output is kept
+// for the end, where it stands instead of the table.
+bool WriteOutputs(const std::vector<Output>& outputs, Batch& batch, std::optional<std::string>& standardOutput,
+                  std::ostream& err) {
+  for (const Output& output : outputs) {
+    std::string bytes;
+    std::string error;
+    if (!output.make(batch, bytes, error)) {
+      err << Program << "cannot make " << output.what << ": " << OneLine(error) << '\n';
+      return false;
+    }
+    if (output.path == StandardOutput) {
+      standardOutput = std::move(bytes);
+    } else if (!WriteWholeFile(output.path, bytes, error)) {
+      err << CannotWrite(output, error);
+      return false;
+    }
+  }
+  return true;
+}
+
 int RunAndWrite(const BatchOptions& options, std::ostream& out, std::ostream& err) {
   const std::vector<Output> outputs = Outputs(options);
-  if (const std::string clash = SameFileError(outputs, options); !clash.empty()) {
+  // Every target is looked at before anything runs: a name that cannot be written costs
+  // no runs and leaves the other files as they were.
+  std::vector<OutputTarget> targets(outputs.size());
+  std::vector<std::string> refusals(outputs.size());
+  for (std::size_t i = 0; i < outputs.size(); ++i) {
+    if (outputs[i].path == StandardOutput) {
+      targets[i] = DescriptorTarget(1);  // standard output
+    } else {
+      FindTarget(outputs[i].path, targets[i], refusals[i]);
+    }
+  }
+  if (const std::string clash = SameFileError(outputs, targets, options); !clash.empty()) {
     err << Program << clash << '\n';
     return 2;
+  }
+  for (std::size_t i = 0; i < outputs.size(); ++i) {
+    if (!refusals[i].empty()) {
+      err << CannotWrite(outputs[i], refusals[i]);
+      return 1;
+    }
   }
 
   auto batch = std::make_unique<Batch>();
@@ -234,21 +290,8 @@ int RunAndWrite(const BatchOptions& options, std::ostream& out, std::ostream& er
     err << Program << error << '\n';
     return 1;
   }
-
-  int status = 0;
-  std::optional<std::string> standardOutput;  // a CSV written there instead of the table
-  for (const Output& output : outputs) {
-    std::string bytes;
-    if (!output.make(*batch, bytes, error)) {
-      err << Program << "cannot make " << output.what << ": " << OneLine(error) << '\n';
-      status = 1;
-    } else if (output.path == StandardOutput) {
-      standardOutput = std::move(bytes);
-    } else if (!WriteWholeFile(output.path, bytes, error)) {
-      err << Program << "cannot write " << output.what << " to " << Quote(output.path) << ": " << error << '\n';
-      status = 1;
-    }
-  }
+  std::optional<std::string> standardOutput;
+  if (!WriteOutputs(outputs, *batch, standardOutput, err)) return 1;
   if (!standardOutput) {
     if (options.repeats > 1) {
       standardOutput = StatsTable(Summarise(batch->Records()));
@@ -258,7 +301,7 @@ int RunAndWrite(const BatchOptions& options, std::ostream& out, std::ostream& er
       standardOutput = table.str();
     }
   }
-  return std::max(status, WriteStandardOutput(out, err, *standardOutput));
+  return WriteStandardOutput(out, err, *standardOutput);
 }
 
 }  // namespace

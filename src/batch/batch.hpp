@@ -58,7 +58,9 @@ class Batch {
 
 // Parses, runs and writes; returns the exit status (0; 1 when something cannot be
 // written or the machine runs out of memory, and nothing was wrong with the arguments;
-// 2 on a bad argument, and then nothing is written). Each failure is one line on err.
+// 2 on a bad argument, and then nothing is written). A failure is one line on err, and
+// nothing is written after it; an output that cannot be written is found before the
+// batch runs where its name shows it (output_file.hpp).
 int RunCommandLine(std::span<const std::string_view> args, std::ostream& out, std::ostream& err);
 
 }  // namespace polycryst::batch

@@ -9,8 +9,11 @@
 //   TextOut(x, y, text)        text in the font with its top-left corner at (x, y), on a
 //                              box of the brush colour; a font rotated by 90 degrees runs
 //                              upwards from (x, y), which is then its bottom-left corner.
-// Everything is clipped at the surface's edges.
+// Everything is clipped at the surface's edges, and at the canvas's clip while one is
+// set: a plot drawn on a part of a larger surface (a report's figure) is cut at its frame
+// as the window's plot is cut at the edges of its surface, which has the plot's size.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,6 +23,20 @@
 namespace polycryst::toolkit {
 
 enum class PenStyle { Solid, Dot, DashDot };
+
+// The pixels x1..x2-1 by y1..y2-1, as Rectangle names them.
+struct PixelArea {
+  int x1 = 0;
+  int y1 = 0;
+  int x2 = 0;
+  int y2 = 0;
+
+  bool Contains(int x, int y) const { return x >= x1 && x < x2 && y >= y1 && y < y2; }
+  bool operator==(const PixelArea&) const = default;
+};
+
+// The pixels in both (none when they do not meet).
+PixelArea Overlap(const PixelArea& a, const PixelArea& b);
 
 class Canvas {
  public:
@@ -46,13 +63,21 @@ class Canvas {
   virtual int Width() const = 0;
   virtual int Height() const = 0;
 
+  // Nothing is drawn outside the clip until it is set again, or lifted with std::nullopt.
+  void ClipTo(std::optional<PixelArea> clip) { clip_ = clip; }
+  const std::optional<PixelArea>& Clip() const { return clip_; }
+
  protected:
   // From (x0, y0) towards (x1, y1), without (x1, y1).
   virtual void Line(int x0, int y0, int x1, int y1) = 0;
 
+  // The pixels drawing may reach: the surface's, within the clip.
+  PixelArea Drawable() const;
+
  private:
   int penX_ = 0;
   int penY_ = 0;
+  std::optional<PixelArea> clip_;
 };
 
 // The pixels of a pen style along a line: pixel i of a line is drawn when On(style, i).

@@ -22,8 +22,9 @@ class PictureCanvas final : public Canvas {
   void Line(int x0, int y0, int x1, int y1) override;
 
  private:
-  void Plot(int x, int y, Rgb c);
-  void FillSpan(int x0, int x1, int y, Rgb c);
+  // Pixels within area (Drawable(), taken once per shape).
+  void Plot(const PixelArea& area, int x, int y, Rgb c);
+  void FillSpan(const PixelArea& area, int x0, int x1, int y, Rgb c);
   Picture& picture_;
 };
 

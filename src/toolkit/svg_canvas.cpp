@@ -1,5 +1,6 @@
 #include "toolkit/svg_canvas.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -94,8 +95,26 @@ void SvgCanvas::EndPath() {
   pathOpen_ = false;
 }
 
+// Shapes go into a group clipped as the canvas is now: the open one while the clip stays.
+void SvgCanvas::FollowClip() {
+  if (Clip() == groupClip_) return;
+  EndPath();
+  if (groupClip_) body_ += "</g>\n";
+  groupClip_ = Clip();
+  if (!groupClip_) return;
+  const std::string id = "clip" + std::to_string(++clipPaths_);
+  const PixelArea& a = *groupClip_;
+  body_ += "<clipPath id=\"" + id + "\"><rect";
+  Attribute(body_, "x", a.x1);
+  Attribute(body_, "y", a.y1);
+  Attribute(body_, "width", std::max(a.x2 - a.x1, 0));
+  Attribute(body_, "height", std::max(a.y2 - a.y1, 0));
+  body_ += "/></clipPath>\n<g clip-path=\"url(#" + id + ")\">\n";
+}
+
 void SvgCanvas::Line(int x0, int y0, int x1, int y1) {
   if (x0 == x1 && y0 == y1) return;  // no pixel
+  FollowClip();
   if (!(pathOpen_ && pathX_ == x0 && pathY_ == y0 && pathColour_ == penColour && pathStyle_ == penStyle)) {
     EndPath();
     body_ += "<path d=\"M";
@@ -117,6 +136,7 @@ void SvgCanvas::Line(int x0, int y0, int x1, int y1) {
 void SvgCanvas::Rectangle(int x1, int y1, int x2, int y2) {
   EndPath();
   if (x2 <= x1 || y2 <= y1) return;
+  FollowClip();
   if (x2 - x1 == 1 || y2 - y1 == 1) {
     // All border: a stroke through the pixel centres would have no area to fill.
     body_ += "<rect";
@@ -141,6 +161,7 @@ void SvgCanvas::Rectangle(int x1, int y1, int x2, int y2) {
 void SvgCanvas::Ellipse(int x1, int y1, int x2, int y2) {
   EndPath();
   if (x2 <= x1 || y2 <= y1) return;
+  FollowClip();
   body_ += "<ellipse";
   Attribute(body_, "cx", (x1 + x2) / 2.0);
   Attribute(body_, "cy", (y1 + y2) / 2.0);
@@ -154,6 +175,7 @@ void SvgCanvas::Ellipse(int x1, int y1, int x2, int y2) {
 void SvgCanvas::TextOut(int x, int y, std::string_view text) {
   EndPath();
   if (text.empty()) return;
+  FollowClip();
   const bool rotated = font.rotation != 0;
   if (rotated) {
     body_ += "<g transform=\"rotate(";
@@ -197,6 +219,7 @@ std::string SvgCanvas::Document() {
   AppendNumber(doc, height_);
   doc += "\">\n";
   doc += body_;
+  if (groupClip_) doc += "</g>\n";
   doc += "</svg>\n";
   return doc;
 }

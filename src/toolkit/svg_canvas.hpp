@@ -13,9 +13,12 @@
 //              and colour; the box is as large as EstimatedTextWidth says, the glyphs are
 //              the viewer's; a font rotated by 90 degrees turns both about (x, y)
 // Pen styles are dash patterns: dot 1 on 1 off, dash-dot 6 3 1 3. What lies outside the
-// surface is clipped by the document's viewport. Text that is not UTF-8, or holds
-// characters XML does not allow, is written with U+FFFD in their place.
+// surface is clipped by the document's viewport; what is drawn while the canvas has a
+// clip goes into a <g> clipped to it by a <clipPath> of its pixels, one group for each
+// run of shapes under one clip. Text that is not UTF-8, or holds characters XML does not
+// allow, is written with U+FFFD in their place.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -41,10 +44,13 @@ class SvgCanvas final : public Canvas {
 
  private:
   void EndPath();
+  void FollowClip();
 
   int width_;
   int height_;
   std::string body_;
+  std::optional<PixelArea> groupClip_;  // of the group open in body_, if one is
+  int clipPaths_ = 0;                   // written so far, for their ids
   // The path being drawn: continued while the next line starts where it ends, in its pen.
   bool pathOpen_ = false;
   int pathX_ = 0;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -103,6 +104,47 @@ TEST(Figures, ThePlotInItsMarginWithLabelsAndLegend) {
   const auto rateTexts = Texts(rate.ops);
   for (const char* label : {"X vs. t (left), dX/dt vs. t (right)", "Time, t", "200", "0.0016", "1.000", "N = 50"}) {
     EXPECT_TRUE(Has(rateTexts, label)) << label;
+  }
+}
+
+// Each plot is drawn under a clip of its frame, as the page's surface of the plot's size
+// clips it, and so is the Avrami plot's vertical title; the labels around them are not.
+TEST(Figures, EachPlotIsClippedToItsFrame) {
+  auto s = ThreeRuns();
+  struct Case {
+    const FigureLayout& figure;
+    int width, height;
+    std::function<void(toolkit::Canvas&)> draw;
+    const char* label;
+  };
+  const Case cases[] = {
+      {AvramiFigure, AvramiFigurePlot.width, AvramiFigurePlot.height,
+       [&](toolkit::Canvas& c) { DrawAvramiFigure(c, *s); }, "AVRAMI PLOT"},
+      {RateFigure, RateFigurePlot.width, RateFigurePlot.height, [&](toolkit::Canvas& c) { DrawRateFigure(c, *s); },
+       "Time, t"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    testing::RecordingCanvas canvas(c.figure.width, c.figure.height);
+    c.draw(canvas);
+    const toolkit::PixelArea frame{c.figure.plotLeft, c.figure.plotTop, c.figure.plotLeft + c.width,
+                                   c.figure.plotTop + c.height};
+    int clipped = 0;
+    for (const DrawOp& op : canvas.ops) {
+      if (op.type == Type::Line || op.type == Type::Ellipse) {
+        EXPECT_EQ(op.clip, frame);
+      }
+      if (op.text == c.label || op.text.starts_with("N = ")) {
+        EXPECT_FALSE(op.clip) << op.text;
+      }
+      if (op.text == "Log ( -Ln [ 1 - X ] )") {
+        EXPECT_EQ(op.clip, (toolkit::PixelArea{c.figure.plotLeft - 75, c.figure.plotTop + 130,
+                                               c.figure.plotLeft - 75 + 27, c.figure.plotTop + 130 + 191}));
+      }
+      clipped += op.clip == frame;
+    }
+    EXPECT_GT(clipped, 10);
+    EXPECT_FALSE(canvas.Clip());
   }
 }
 

@@ -36,5 +36,27 @@ TEST(Describe, MeanSampleDeviationAndRange) {
   EXPECT_EQ(Describe({}).count, 0);
 }
 
+// Plain sums round these above their largest value: 0.1 + 0.1 + 0.1 is 0.30000000000000004,
+// and twenty repeats of one X* gave a mean 2 ulps above it and an sd of 2.3e-16.
+TEST(Describe, EqualValuesGiveExactlyThatValueAndTheMeanStaysWithinTheRange) {
+  const double x = 0.763996;
+  const std::vector<double> cases[] = {
+      {0.1, 0.1, 0.1},
+      std::vector<double>(20, x),
+      std::vector<double>(1000, 1e300),  // a plain sum would overflow
+      {x, std::nextafter(x, 1.0), x, std::nextafter(x, 1.0), std::nextafter(x, 1.0)},
+  };
+  for (const std::vector<double>& values : cases) {
+    SCOPED_TRACE(::testing::Message() << values.size() << " values from " << values[0]);
+    const Spread s = Describe(values);
+    EXPECT_GE(s.mean, s.min);
+    EXPECT_LE(s.mean, s.max);
+    if (s.min == s.max) {
+      EXPECT_EQ(s.mean, values[0]);
+      EXPECT_EQ(s.sd, 0.0);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace polycryst::analysis

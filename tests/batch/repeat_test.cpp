@@ -165,6 +165,25 @@ TEST(Statistics, AreThoseOfTheRunsPerformed) {
   fs::remove_all(dir);
 }
 
+// Twenty repeats of one run, all alike: each figure's mean, min and max are its value,
+// written alike, and its sd is 0.
+TEST(Statistics, RepeatsAllAlikeGiveTheirValueExactly) {
+  const fs::path dir = FreshDirectory("alike");
+  const auto run = RunTool(dir, {"--repeat", "20", "--field", "500", "spherulite:1", "--stats", "-"});
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  const auto stats = Rows(run.out, ',');
+  ASSERT_EQ(stats.size(), 1u);
+  for (const char* figure : {"tend", "tstar", "xstar", "n", "logk", "ndexp"}) {
+    SCOPED_TRACE(figure);
+    const std::string f = figure;
+    ASSERT_NE(stats[0].at(f + "_mean"), "");
+    EXPECT_EQ(stats[0].at(f + "_mean"), stats[0].at(f + "_min"));
+    EXPECT_EQ(stats[0].at(f + "_max"), stats[0].at(f + "_min"));
+    EXPECT_EQ(stats[0].at(f + "_sd"), "0");
+  }
+  fs::remove_all(dir);
+}
+
 // The centres of a path's points: "M x y L x y ..." (pixel centres, so x.5).
 std::vector<std::pair<double, double>> PathPoints(const std::string& d) {
   std::vector<std::pair<double, double>> points;
@@ -270,6 +289,63 @@ TEST(Plots, SvgPointsAreThoseOfTheReferenceSeries) {
     EXPECT_EQ(PathPoints(curves[0]->attributes.at("d")), expected);
   }
   fs::remove_all(dir);
+}
+
+// What each plot draws is cut at its frame, as the window's surface of the plot's size
+// cuts it: a rate curve that rises past the top (cylindrites of 2500 nuclei, whose first
+// step has a rate far above the plot's span) and a peak mark right of the frame (t* = 246
+// past the span of 200) stay inside; the labels around the frame are not cut.
+TEST(Plots, EachPlotIsCutAtItsFrame) {
+  struct Case {
+    std::vector<std::string> args;
+    bool rate;  // the X and dX/dt plot, else the Avrami plot
+  };
+  const Case cases[] = {
+      {{"--field", "2000", "cylindrite:2500:180"}, true},
+      {{"--field", "500", "spherulite:1"}, true},
+      {{"--field", "500", "spherulite:1"}, false},
+  };
+  for (const Case& c : cases) {
+    const std::string file = c.rate ? "p-rate.svg" : "p-avrami.svg";
+    const analysis::FigureLayout& figure = c.rate ? analysis::RateFigure : analysis::AvramiFigure;
+    const int width = c.rate ? analysis::RateFigurePlot.width : analysis::AvramiFigurePlot.width;
+    const int height = c.rate ? analysis::RateFigurePlot.height : analysis::AvramiFigurePlot.height;
+    SCOPED_TRACE(c.args[2] + " " + file);
+    const fs::path dir = FreshDirectory("clipped");
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--plots", "p"});
+    const auto run = RunTool(dir, args);
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    std::string error;
+    const auto svg = xml::ParseXml(ReadFile(dir / file), error);
+    ASSERT_TRUE(svg) << error;
+    // The first clip is the plot's frame; its group holds every path and dot of the plot.
+    const auto clips = Elements(*svg, "clipPath", "id", "clip1");
+    ASSERT_EQ(clips.size(), 1u);
+    const xml::XmlElement& frame = clips[0]->children.at(0);
+    EXPECT_EQ(frame.Number("x"), figure.plotLeft);
+    EXPECT_EQ(frame.Number("y"), figure.plotTop);
+    EXPECT_EQ(frame.Number("width"), width);
+    EXPECT_EQ(frame.Number("height"), height);
+    const auto groups = Elements(*svg, "g", "clip-path", "url(#clip1)");
+    ASSERT_EQ(groups.size(), 1u);
+    const auto inside = xml::AllElements(*groups[0]);
+    std::size_t shapes = 0;
+    bool beyond = false;  // a shape drawn past the frame, which the clip cuts
+    for (const auto* e : xml::AllElements(*svg)) {
+      if (e->name != "path" && e->name != "ellipse") continue;  // the plot's lines and dots; all else is a label
+      ++shapes;
+      EXPECT_NE(std::find(inside.begin(), inside.end(), e), inside.end()) << "a shape outside the clipped group";
+      if (e->name == "ellipse") beyond |= e->Number("cx") > figure.plotLeft + width;
+      if (e->name == "path") beyond |= e->attributes.at("d").find(" -") != std::string::npos;
+    }
+    EXPECT_GT(shapes, 0u);
+    if (c.rate) {
+      EXPECT_TRUE(beyond) << "the case draws past the frame";
+    }
+    for (const auto* e : inside) EXPECT_NE(e->text, "X vs. t (left), dX/dt vs. t (right)");
+    fs::remove_all(dir);
+  }
 }
 
 }  // namespace

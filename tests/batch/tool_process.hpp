@@ -4,6 +4,7 @@
 // files the batch tests share.
 
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -39,14 +40,22 @@ struct ToolRun {
 
 struct ToolSettings {
   std::string standardOutput = {};               // a file for standard output; empty: captured
+  std::string standardError = {};                // a file for standard error; empty: captured
+  bool append = false;                           // those files opened to append, as the shell's >> does
+  bool ordinaryUser = false;                     // run as nobody if the tests run as root, who may write anywhere
   std::optional<rlim_t> addressSpace = {};       // RLIMIT_AS of the process, bytes
   std::function<void(pid_t)> whileRunning = {};  // called in the test once the tool runs
 };
+
+// The user and group nobody, for a tool run that must meet the permissions of files.
+inline constexpr uid_t Nobody = 65534;
 
 inline ToolRun RunTool(const fs::path& dir, const std::vector<std::string>& args, const ToolSettings& settings = {}) {
   const fs::path outFile = dir.parent_path() / (dir.filename().string() + ".stdout");
   const fs::path errFile = dir.parent_path() / (dir.filename().string() + ".stderr");
   const std::string outPath = settings.standardOutput.empty() ? outFile.string() : settings.standardOutput;
+  const std::string errPath = settings.standardError.empty() ? errFile.string() : settings.standardError;
+  const int mode = O_WRONLY | O_CREAT | (settings.append ? O_APPEND : O_TRUNC);
   std::vector<std::string> argv{POLYCRYST_BATCH_EXE};
   argv.insert(argv.end(), args.begin(), args.end());
   std::vector<char*> cargv;
@@ -55,11 +64,15 @@ inline ToolRun RunTool(const fs::path& dir, const std::vector<std::string>& args
 
   const pid_t pid = ::fork();
   if (pid == 0) {
-    const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    const int out = ::open(outPath.c_str(), mode, 0666);
+    const int err = ::open(errPath.c_str(), mode, 0666);
     if (out < 0 || err < 0 || ::chdir(dir.c_str()) != 0) ::_exit(126);
     ::dup2(out, 1);
     ::dup2(err, 2);
+    if (settings.ordinaryUser && ::geteuid() == 0 &&
+        (::setgroups(0, nullptr) != 0 || ::setgid(Nobody) != 0 || ::setuid(Nobody) != 0)) {
+      ::_exit(126);
+    }
     if (settings.addressSpace) {
       const rlimit limit{*settings.addressSpace, *settings.addressSpace};
       ::setrlimit(RLIMIT_AS, &limit);
@@ -74,7 +87,7 @@ inline ToolRun RunTool(const fs::path& dir, const std::vector<std::string>& args
   if (WIFEXITED(status)) run.exitStatus = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) run.signal = WTERMSIG(status);
   if (settings.standardOutput.empty()) run.out = ReadFile(outFile);
-  run.err = ReadFile(errFile);
+  if (settings.standardError.empty()) run.err = ReadFile(errFile);
   fs::remove(outFile);
   fs::remove(errFile);
   return run;

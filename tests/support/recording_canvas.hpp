@@ -2,6 +2,7 @@
 // A canvas that keeps what was drawn, with the state each operation used: the
 // headless backend paints into it, and tests read the drawing back.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@ struct DrawOp {
   toolkit::PenStyle penStyle = toolkit::PenStyle::Solid;
   toolkit::Rgb brush;
   toolkit::Font font;
+  std::optional<toolkit::PixelArea> clip;
 };
 
 class RecordingCanvas final : public toolkit::Canvas {
@@ -37,7 +39,7 @@ class RecordingCanvas final : public toolkit::Canvas {
 
  private:
   void Record(DrawOp::Type type, int x1, int y1, int x2, int y2, std::string_view text) {
-    ops.push_back({type, x1, y1, x2, y2, std::string(text), penColour, penStyle, brushColour, font});
+    ops.push_back({type, x1, y1, x2, y2, std::string(text), penColour, penStyle, brushColour, font, Clip()});
   }
   int width_;
   int height_;

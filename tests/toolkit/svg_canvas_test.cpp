@@ -112,6 +112,37 @@ TEST(SvgCanvas, LinesThatContinueOneAnotherInOnePenAreOnePath) {
   EXPECT_EQ(drawn[2].attributes.at("d"), "M50.5 50.5 L60.5 50.5");
 }
 
+// Shapes drawn under one clip go into one group cut at the clip's pixels, inside which
+// lines still continue one another; a region's clip is moved by its corner, and shapes
+// drawn on the canvas itself are not cut.
+TEST(SvgCanvas, ShapesUnderOneClipAreOneClippedGroup) {
+  SvgCanvas c(100, 100);
+  RegionCanvas plot(c, 20, 10, 50, 40);
+  plot.ClipTo(PixelArea{0, 0, 50, 40});
+  plot.MoveTo(0, 0);
+  plot.LineTo(60, -5);  // past the region's top right
+  plot.LineTo(10, 30);
+  plot.Ellipse(45, 35, 55, 45);
+  c.TextOut(0, 60, "label");
+  plot.Rectangle(1, 1, 3, 3);
+  const auto drawn = Drawn(c);  // well-formed: the last group is closed with the document
+  std::vector<std::string> names;
+  for (const XmlElement& e : drawn) names.push_back(e.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"clipPath", "rect", "g", "path", "ellipse", "rect", "text", "clipPath",
+                                             "rect", "g", "rect"}));
+  ASSERT_EQ(names.size(), 11u);
+  EXPECT_EQ(drawn[0].attributes.at("id"), "clip1");
+  for (const auto& [name, value] :
+       std::map<std::string, std::string>{{"x", "20"}, {"y", "10"}, {"width", "50"}, {"height", "40"}}) {
+    EXPECT_EQ(drawn[1].attributes.at(name), value) << name;
+  }
+  EXPECT_EQ(drawn[2].attributes.at("clip-path"), "url(#clip1)");
+  ASSERT_EQ(drawn[2].children.size(), 2u);  // the path and the ellipse; the label is outside
+  EXPECT_EQ(drawn[3].attributes.at("d"), "M20.5 10.5 L80.5 5.5 L30.5 40.5");
+  EXPECT_EQ(drawn[9].attributes.at("clip-path"), "url(#clip2)");
+  EXPECT_FALSE(c.Clip());
+}
+
 TEST(SvgCanvas, TextOnItsBoxAnyBytesStillWellFormed) {
   SvgCanvas c(200, 200);
   c.brushColour = {240, 240, 240};

@@ -159,6 +159,14 @@ TEST(QtCanvas, LinesRectanglesAndEllipsesEqualPictureCanvasPixelForPixel) {
          c.MoveTo(0, 10);
          for (int x = 2; x <= 20; x += 2) c.LineTo(x, 10 + ((x / 2) % 3) * 3 - 3);
        }},
+      {"clipped, then the clip lifted", [&](Canvas& c) {
+         c.ClipTo(PixelArea{4, 3, 14, 12});
+         line(0, 0, 19, 19)(c);
+         shape(Rect, Red, Blue, 10, 8, 18, 17)(c);
+         shape(Oval, Blue, Green, 1, 1, 8, 9)(c);
+         c.ClipTo(std::nullopt);
+         line(0, 19, 19, 0, PenStyle::Dot)(c);
+       }},
   };
   for (const Case& k : cases) {
     EXPECT_EQ(Difference(DrawQt(20, 20, k.draw), DrawPicture(20, 20, k.draw)), "") << k.what;

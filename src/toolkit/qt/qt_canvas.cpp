@@ -1,5 +1,6 @@
 #include "toolkit/qt/qt_canvas.hpp"
 
+#include <algorithm>
 #include <utility>
 
 #include <QFontMetrics>
@@ -30,7 +31,22 @@ QtCanvas::QtCanvas(QPainter& painter, int width, int height) : painter_(painter)
   painter_.setClipRect(QRect(0, 0, width_, height_), Qt::IntersectClip);
 }
 
-QtCanvas::~QtCanvas() { painter_.restore(); }
+QtCanvas::~QtCanvas() {
+  if (painterClip_) painter_.restore();
+  painter_.restore();
+}
+
+// The painter clipped as the canvas is now; its state saved under the clip, so that
+// lifting the clip gives back the surface's.
+void QtCanvas::FollowClip() {
+  if (Clip() == painterClip_) return;
+  if (painterClip_) painter_.restore();
+  painterClip_ = Clip();
+  if (!painterClip_) return;
+  painter_.save();
+  const PixelArea& a = *painterClip_;
+  painter_.setClipRect(QRect(a.x1, a.y1, std::max(a.x2 - a.x1, 0), std::max(a.y2 - a.y1, 0)), Qt::IntersectClip);
+}
 
 void QtCanvas::Rectangle(int x1, int y1, int x2, int y2) {
   if (x2 < x1) std::swap(x1, x2);
@@ -38,6 +54,7 @@ void QtCanvas::Rectangle(int x1, int y1, int x2, int y2) {
   const int w = x2 - x1;
   const int h = y2 - y1;
   if (w < 1 || h < 1) return;
+  FollowClip();
   painter_.fillRect(QRect(x1, y1, w, h), ToQColor(brushColour));
   // The outline as four one-pixel strips: exactly the area's border pixels, whatever
   // the paint engine's rules for stroking a rectangle.
@@ -52,6 +69,7 @@ void QtCanvas::Ellipse(int x1, int y1, int x2, int y2) {
   if (x2 < x1) std::swap(x1, x2);
   if (y2 < y1) std::swap(y1, y2);
   if (x2 - x1 < 1 || y2 - y1 < 1) return;
+  FollowClip();
   // The shared rasteriser, as for lines: the same pixels as every other backend.
   const QColor pen = ToQColor(penColour);
   const QColor brush = ToQColor(brushColour);
@@ -67,6 +85,7 @@ void QtCanvas::Line(int x0, int y0, int x1, int y1) {
     if (PenPatternOn(style, i) && x >= 0 && y >= 0 && x < width_ && y < height_) points_.emplace_back(x, y);
   });
   if (points_.empty()) return;
+  FollowClip();
   painter_.setPen(QPen(ToQColor(penColour), 1));
   painter_.drawPoints(points_.data(), static_cast<int>(points_.size()));
 }
@@ -76,6 +95,7 @@ void QtCanvas::TextOut(int x, int y, std::string_view text) {
   const QFont qfont = ToQFont(font);
   const QFontMetrics metrics(qfont);
   const QRect box(0, 0, metrics.horizontalAdvance(s), metrics.height());
+  FollowClip();
   painter_.save();
   painter_.translate(x, y);
   // Counter-clockwise on the screen, whose y axis points down: a quarter turn makes

@@ -2,6 +2,7 @@
 // The canvas of a paint box: Canvas over a QPainter. Lines go through the shared
 // rasteriser, so a paint box and a Picture drawn alike hold the same pixels.
 
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -21,8 +22,8 @@ QFont ToQFont(const Font& font);
 
 class QtCanvas final : public Canvas {
  public:
-  // Draws on painter's device from (0, 0) to (width, height), clipped there. The
-  // painter's state is restored when the canvas goes.
+  // Draws on painter's device from (0, 0) to (width, height), clipped there (and to the
+  // canvas's clip). The painter's state is restored when the canvas goes.
   QtCanvas(QPainter& painter, int width, int height);
   ~QtCanvas() override;
   QtCanvas(const QtCanvas&) = delete;
@@ -38,10 +39,13 @@ class QtCanvas final : public Canvas {
   void Line(int x0, int y0, int x1, int y1) override;
 
  private:
+  void FollowClip();
+
   QPainter& painter_;
   int width_;
   int height_;
   std::vector<QPoint> points_;  // kept: a plot draws thousands of short lines
+  std::optional<PixelArea> painterClip_;  // the clip the painter has besides the surface's
 };
 
 }  // namespace polycryst::toolkit::qt

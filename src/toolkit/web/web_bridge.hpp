@@ -31,6 +31,7 @@ void pcw_js_close();
 
 void pcw_js_begin_paint(int element);
 void pcw_js_fill_runs(int element, const std::int32_t* runs, int count);  // x, y, n, rgb each
-void pcw_js_text_out(int element, int x, int y, const char* text, const char* face, int height, int bold,
-                     int rotation, int brush, int colour);
+// Clipped to the clipWidth x clipHeight pixels from (clipX, clipY).
+void pcw_js_text_out(int element, int x, int y, const char* text, const char* face, int height, int bold, int rotation,
+                     int brush, int colour, int clipX, int clipY, int clipWidth, int clipHeight);
 }

@@ -20,10 +20,10 @@ WebCanvas::WebCanvas(int element, int width, int height) : element_(element), wi
 
 WebCanvas::~WebCanvas() { Flush(); }
 
-void WebCanvas::Span(int x, int y, int n, Rgb colour) {
-  if (y < 0 || y >= height_ || n <= 0) return;
-  const int x0 = std::max(x, 0);
-  const int x1 = std::min(x + n, width_);
+void WebCanvas::Span(const PixelArea& area, int x, int y, int n, Rgb colour) {
+  if (y < area.y1 || y >= area.y2 || n <= 0) return;
+  const int x0 = std::max(x, area.x1);
+  const int x1 = std::min(x + n, area.x2);
   if (x1 <= x0) return;
   runs_.insert(runs_.end(), {x0, y, x1 - x0, Packed(colour)});
   if (runs_.size() >= 4 * 8192) Flush();
@@ -36,10 +36,11 @@ void WebCanvas::Flush() {
 }
 
 void WebCanvas::Line(int x0, int y0, int x1, int y1) {
+  const PixelArea area = Drawable();
   const PenStyle style = penStyle;
   const Rgb colour = penColour;
   ForEachLinePixel(x0, y0, x1, y1, [&](int x, int y, int i) {
-    if (PenPatternOn(style, i)) Span(x, y, 1, colour);
+    if (PenPatternOn(style, i)) Span(area, x, y, 1, colour);
   });
 }
 
@@ -48,12 +49,13 @@ void WebCanvas::Rectangle(int x1, int y1, int x2, int y2) {
   if (y2 < y1) std::swap(y1, y2);
   const int w = x2 - x1;
   if (w < 1 || y2 - y1 < 1) return;
-  for (int y = y1; y < y2; ++y) Span(x1, y, w, brushColour);
-  Span(x1, y1, w, penColour);
-  Span(x1, y2 - 1, w, penColour);
+  const PixelArea area = Drawable();
+  for (int y = y1; y < y2; ++y) Span(area, x1, y, w, brushColour);
+  Span(area, x1, y1, w, penColour);
+  Span(area, x1, y2 - 1, w, penColour);
   for (int y = y1; y < y2; ++y) {
-    Span(x1, y, 1, penColour);
-    Span(x2 - 1, y, 1, penColour);
+    Span(area, x1, y, 1, penColour);
+    Span(area, x2 - 1, y, 1, penColour);
   }
 }
 
@@ -61,14 +63,17 @@ void WebCanvas::Ellipse(int x1, int y1, int x2, int y2) {
   if (x2 < x1) std::swap(x1, x2);
   if (y2 < y1) std::swap(y1, y2);
   if (x2 - x1 < 1 || y2 - y1 < 1) return;
-  ForEachEllipsePixel(x1, y1, x2, y2, [&](int x, int y, bool edge) { Span(x, y, 1, edge ? penColour : brushColour); });
+  const PixelArea area = Drawable();
+  ForEachEllipsePixel(x1, y1, x2, y2,
+                      [&](int x, int y, bool edge) { Span(area, x, y, 1, edge ? penColour : brushColour); });
 }
 
 void WebCanvas::TextOut(int x, int y, std::string_view text) {
   Flush();  // what was drawn before lies under the text
   const std::string s(text);
+  const PixelArea area = Drawable();
   pcw_js_text_out(element_, x, y, s.c_str(), font.face.c_str(), font.height, font.bold ? 1 : 0, font.rotation,
-                  Packed(brushColour), Packed(font.Colour()));
+                  Packed(brushColour), Packed(font.Colour()), area.x1, area.y1, area.x2 - area.x1, area.y2 - area.y1);
 }
 
 }  // namespace polycryst::toolkit::web

@@ -29,8 +29,8 @@ class WebCanvas final : public Canvas {
   void Line(int x0, int y0, int x1, int y1) override;
 
  private:
-  // A run of n pixels from (x, y) to the right, clipped to the surface.
-  void Span(int x, int y, int n, Rgb colour);
+  // A run of n pixels from (x, y) to the right, clipped to area (Drawable(), taken once per shape).
+  void Span(const PixelArea& area, int x, int y, int n, Rgb colour);
   void Flush();
 
   int element_;

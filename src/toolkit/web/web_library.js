@@ -569,10 +569,15 @@ mergeInto(LibraryManager.library, {
   },
 
   pcw_js_text_out__deps: ['$PCW'],
-  pcw_js_text_out: function(e, x, y, textPtr, facePtr, height, bold, rotation, brush, colour) {
+  pcw_js_text_out: function(e, x, y, textPtr, facePtr, height, bold, rotation, brush, colour,
+                            clipX, clipY, clipWidth, clipHeight) {
     const ctx = PCW.els[e].getContext('2d');
     const text = UTF8ToString(textPtr);
     ctx.setTransform(PCW.ratio, 0, 0, PCW.ratio, 0, 0);
+    ctx.save();
+    ctx.beginPath();
+    ctx.rect(clipX, clipY, clipWidth, clipHeight);  // the surface, or the canvas's clip within it
+    ctx.clip();
     ctx.font = (bold ? 'bold ' : '') + Math.max(height, 1) + 'px ' + PCW.family(UTF8ToString(facePtr));
     ctx.textBaseline = 'alphabetic';  // the font's ascent and descent are measured from it
     const m = ctx.measureText(text);
@@ -585,6 +590,7 @@ mergeInto(LibraryManager.library, {
     ctx.fillRect(0, 0, Math.ceil(m.width), Math.ceil(ascent + descent));
     ctx.fillStyle = PCW.rgb(colour);
     ctx.fillText(text, 0, ascent);
+    ctx.restore();
     ctx.setTransform(1, 0, 0, 1, 0, 0);
   },
 });
