@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
@@ -388,6 +389,7 @@ TEST_F(QtWindowTest, ChangesFromCodeShowInTheWidgets) {
   cells.rows = 3;
   cells.columns = 2;
   Control& grid = form.Add(std::move(cells), page2);
+  Control& bar = Add(Kind::ProgressBar, "Progress", page2, 10, 120, 200, 20);
   Window();
 
   form.SetText(*label, "a much longer caption than the layout had room for");
@@ -397,6 +399,7 @@ TEST_F(QtWindowTest, ChangesFromCodeShowInTheWidgets) {
   form.SetText(*group, "Other choice");
   form.SetText(*page2, " Renamed ");
   form.SetCell(grid, 1, 2, "cell");
+  form.SetProgress(bar, 37, 140);
   form.SetEnabled(*other, false);
   form.SetVisible(*check, false);
 
@@ -410,6 +413,8 @@ TEST_F(QtWindowTest, ChangesFromCodeShowInTheWidgets) {
   EXPECT_EQ(Window().WidgetOf(*group)->property("title").toString(), "Other choice");
   EXPECT_EQ(Widget<QTabWidget>(*pages)->tabText(1), " Renamed ");
   EXPECT_EQ(Widget<QTableWidget>(grid)->item(2, 1)->text(), "cell");
+  EXPECT_EQ(Widget<QProgressBar>(bar)->value(), 37);
+  EXPECT_EQ(Widget<QProgressBar>(bar)->maximum(), 140);
   EXPECT_FALSE(Window().WidgetOf(*other)->isEnabled());
   EXPECT_TRUE(Window().WidgetOf(*check)->isHidden());
   EXPECT_TRUE(clicks.empty()) << "mirroring runs no handler";

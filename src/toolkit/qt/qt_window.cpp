@@ -21,6 +21,7 @@
 #include <QPainter>
 #include <QPalette>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -362,6 +363,12 @@ void QtWindow::Create(Control& control) {
     case Kind::PaintBox: widget = new PaintBoxWidget(form_, control, parent); break;
     case Kind::StringGrid: widget = MakeGrid(control, parent); break;
     case Kind::Memo: widget = MakeMemo(parent); break;
+    case Kind::ProgressBar: {
+      auto* bar = new QProgressBar(parent);
+      bar->setTextVisible(false);  // the status line beside it says how far
+      widget = bar;
+      break;
+    }
     case Kind::Timer: {
       auto* timer = new QTimer(hook_.get());
       timer->setTimerType(Qt::PreciseTimer);
@@ -512,6 +519,12 @@ void QtWindow::Mirror(Control& control, Change change) {
       if (auto* pages = qobject_cast<QTabWidget*>(widget)) pages->setCurrentIndex(control.pageIndex);
       break;
     case Change::Timer: break;
+    case Change::Progress:
+      if (auto* bar = qobject_cast<QProgressBar*>(widget)) {
+        bar->setRange(0, control.maximum);
+        bar->setValue(control.position);
+      }
+      break;
   }
 }
 

@@ -22,6 +22,7 @@ void pcw_js_page_index(int element, int index);
 // The element's place in the Tab order, from 1; a page control's is its tabs'.
 void pcw_js_tab_order(int element, int order);
 void pcw_js_timer(int element, int enabled, int interval);
+void pcw_js_progress(int element, int position, int maximum);
 void pcw_js_picture(int element);  // the image's picture changed
 void pcw_js_repaint(int element);  // a paint surface is marked
 void pcw_js_activate();            // the window is built: the first activation may run

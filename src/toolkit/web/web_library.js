@@ -22,7 +22,7 @@ mergeInto(LibraryManager.library, {
     closed: false,
     // Kinds, as toolkit::Kind numbers them.
     K: {Window: 0, PageControl: 1, Page: 2, Label: 3, Button: 4, BitButton: 5, Radio: 6, CheckBox: 7,
-        Edit: 8, GroupBox: 9, Image: 10, PaintBox: 11, StringGrid: 12, Memo: 13, Timer: 14},
+        Edit: 8, GroupBox: 9, Image: 10, PaintBox: 11, StringGrid: 12, Memo: 13, Timer: 14, ProgressBar: 15},
     TabHeight: 30,
 
     rgb: function(c) {
@@ -296,6 +296,12 @@ mergeInto(LibraryManager.library, {
         input.spellcheck = false;
         input.addEventListener('input', function() { PCW.typed(e, input.value); });
         break;
+      case K.ProgressBar:
+        el = document.createElement('progress');
+        el.className = 'pcw-progress';
+        el.max = 100;
+        el.value = 0;
+        break;
       case K.Timer: {
         const channel = new MessageChannel();
         const t = {on: false, interval: 0, due: 0, pending: false, handle: 0, channel: channel};
@@ -315,6 +321,14 @@ mergeInto(LibraryManager.library, {
     } else if (parent >= 0 && kind !== K.Window) {
       PCW.els[parent].appendChild(el);
     }
+  },
+
+  pcw_js_progress__deps: ['$PCW'],
+  pcw_js_progress: function(e, position, maximum) {
+    const el = PCW.els[e];
+    if (!el) return;
+    el.max = maximum;
+    el.value = position;
   },
 
   pcw_js_text__deps: ['$PCW'],

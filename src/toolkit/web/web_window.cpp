@@ -91,6 +91,9 @@ void WebWindow::Mirror(Control& control, Change change) {
       if (control.kind == Kind::Image) pcw_js_picture(e);
       break;
     case Change::Repaint: pcw_js_repaint(e); break;
+    case Change::Progress:
+      if (control.kind == Kind::ProgressBar) pcw_js_progress(e, control.position, control.maximum);
+      break;
   }
 }
 
