@@ -180,6 +180,10 @@ class Dialogs {
   virtual void MessageBox(std::string_view text, std::string_view caption) = 0;
   // The edited text on OK, defaultText on Cancel.
   virtual std::string InputBox(std::string_view caption, std::string_view prompt, std::string_view defaultText) = 0;
+  // A file the user saves: a desktop asks where (suggestedName first) and writes it, a
+  // page downloads it. False when the user cancelled, or writing failed (the backend has
+  // said why).
+  virtual bool SaveFile(std::string_view suggestedName, std::string_view mimeType, std::string_view bytes) = 0;
 };
 
 struct Size {

@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QEvent>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -24,6 +26,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSaveFile>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionGroupBox>
@@ -729,6 +732,23 @@ std::string QtWindow::InputBox(std::string_view caption, std::string_view prompt
   const QString text = QInputDialog::getText(top_.get(), ToQString(caption), ToQString(prompt), QLineEdit::Normal,
                                              ToQString(defaultText), &ok);
   return ok ? text.toStdString() : std::string(defaultText);
+}
+
+bool QtWindow::SaveFile(std::string_view suggestedName, std::string_view mimeType, std::string_view bytes) {
+  const QString name = ToQString(suggestedName);
+  const QString suffix = QFileInfo(name).suffix();
+  const QString filter = suffix.isEmpty() ? QString() : QString("%1 (*.%2)").arg(ToQString(mimeType), suffix);
+  const QString path = QFileDialog::getSaveFileName(top_.get(), "Save", name, filter);
+  if (path.isEmpty()) return false;  // cancelled
+  // Written beside the target and renamed into place: a failed save leaves the old file.
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly) ||
+      file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()) ||
+      !file.commit()) {
+    MessageBox(QString("%1 could not be saved: %2").arg(path, file.errorString()).toStdString(), "Save");
+    return false;
+  }
+  return true;
 }
 
 Size QtWindow::ForegroundWindowSize() {

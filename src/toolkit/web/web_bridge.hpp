@@ -29,6 +29,8 @@ void pcw_js_activate();            // the window is built: the first activation 
 void pcw_js_message(const char* caption, const char* text);
 char* pcw_js_input(const char* caption, const char* prompt, const char* defaultText);  // malloc'd
 void pcw_js_close();
+// Downloads size bytes from data as a file of that name and type.
+void pcw_js_save(const char* name, const char* mimeType, const char* data, int size);
 
 void pcw_js_begin_paint(int element);
 void pcw_js_fill_runs(int element, const std::int32_t* runs, int count);  // x, y, n, rgb each

@@ -542,6 +542,19 @@ mergeInto(LibraryManager.library, {
     return p;
   },
 
+  pcw_js_save: function(namePtr, typePtr, data, size) {
+    const type = UTF8ToString(typePtr);
+    const blob = new Blob([HEAPU8.slice(data, data + size)], {type: type});
+    const url = URL.createObjectURL(blob);
+    const a = document.createElement('a');
+    a.href = url;
+    a.download = UTF8ToString(namePtr);
+    document.body.appendChild(a);
+    a.click();
+    a.remove();
+    setTimeout(function() { URL.revokeObjectURL(url); }, 10000);
+  },
+
   pcw_js_close__deps: ['$PCW'],
   pcw_js_close: function() {
     // A page cannot close its own tab: the program ends and says so.

@@ -110,6 +110,13 @@ std::string WebWindow::InputBox(std::string_view caption, std::string_view promp
   return text;
 }
 
+// The browser downloads it; whether the user keeps it is the browser's business.
+bool WebWindow::SaveFile(std::string_view suggestedName, std::string_view mimeType, std::string_view bytes) {
+  pcw_js_save(std::string(suggestedName).c_str(), std::string(mimeType).c_str(), bytes.data(),
+              static_cast<int>(bytes.size()));
+  return true;
+}
+
 Size WebWindow::ForegroundWindowSize() { return {form_.Window().width, form_.Window().height}; }
 
 // A page has its design size on the page whatever is asked.
