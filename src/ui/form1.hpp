@@ -14,6 +14,8 @@
 
 namespace polycryst::ui {
 
+struct LayoutRecord;
+
 class TForm1 {
  public:
   // Builds the controls from the layout table and runs the creation initialisation.
@@ -102,6 +104,8 @@ class TForm1 {
 
  private:
   void BuildControls();
+  void AddControl(const LayoutRecord& r);
+  void BindControls();
   void FieldSizeChoice(int scale);
   void ShowFieldSize();
   bool AllSlotRadiosEnabled() const;
