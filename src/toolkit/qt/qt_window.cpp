@@ -455,47 +455,9 @@ void QtWindow::Mirror(Control& control, Change change) {
   QTabWidget* tabs = control.kind == Kind::Page ? TabsOfPage(widget) : nullptr;
   const QSignalBlocker block(widget);
   const QSignalBlocker blockTabs(tabs);
-  const QString text = ToQString(control.text);
 
   switch (change) {
-    case Change::Text:
-      switch (control.kind) {
-        case Kind::Window: widget->setWindowTitle(text); break;
-        case Kind::Page:
-          if (tabs != nullptr) tabs->setTabText(tabs->indexOf(widget), text);
-          break;
-        case Kind::Label:
-          static_cast<QLabel*>(widget)->setText(text);
-          FitToText(control, widget);
-          break;
-        case Kind::Button:
-        case Kind::BitButton:
-        case Kind::Radio:
-          static_cast<QAbstractButton*>(widget)->setText(text);
-          FitToText(control, widget);
-          break;
-        case Kind::Edit: {
-          // Typing reports the text it already shows: setting it again would move the cursor.
-          auto* edit = static_cast<QLineEdit*>(widget);
-          if (edit->text() != text) edit->setText(text);
-          break;
-        }
-        case Kind::GroupBox:
-          static_cast<QGroupBox*>(widget)->setTitle(text);
-          FitToText(control, widget);
-          break;
-        case Kind::Memo: {
-          auto* memo = static_cast<QPlainTextEdit*>(widget);
-          if (memo->toPlainText() != text) {
-            memo->setPlainText(text);
-            memo->moveCursor(QTextCursor::Start);
-            memo->verticalScrollBar()->setValue(0);
-          }
-          break;
-        }
-        default: break;  // a check box shows no caption
-      }
-      break;
+    case Change::Text: MirrorText(control, widget, tabs); break;
     case Change::Enabled: widget->setEnabled(control.enabled); break;
     case Change::Visible:
       if (control.kind == Kind::Page) {
@@ -528,6 +490,47 @@ void QtWindow::Mirror(Control& control, Change change) {
         bar->setValue(control.position);
       }
       break;
+  }
+}
+
+// A control's caption or text, shown as its kind shows it; tabs: a page's tab widget.
+void QtWindow::MirrorText(const Control& control, QWidget* widget, QTabWidget* tabs) {
+  const QString text = ToQString(control.text);
+  switch (control.kind) {
+    case Kind::Window: widget->setWindowTitle(text); break;
+    case Kind::Page:
+      if (tabs != nullptr) tabs->setTabText(tabs->indexOf(widget), text);
+      break;
+    case Kind::Label:
+      static_cast<QLabel*>(widget)->setText(text);
+      FitToText(control, widget);
+      break;
+    case Kind::Button:
+    case Kind::BitButton:
+    case Kind::Radio:
+      static_cast<QAbstractButton*>(widget)->setText(text);
+      FitToText(control, widget);
+      break;
+    case Kind::Edit: {
+      // Typing reports the text it already shows: setting it again would move the cursor.
+      auto* edit = static_cast<QLineEdit*>(widget);
+      if (edit->text() != text) edit->setText(text);
+      break;
+    }
+    case Kind::GroupBox:
+      static_cast<QGroupBox*>(widget)->setTitle(text);
+      FitToText(control, widget);
+      break;
+    case Kind::Memo: {
+      auto* memo = static_cast<QPlainTextEdit*>(widget);
+      if (memo->toPlainText() != text) {
+        memo->setPlainText(text);
+        memo->moveCursor(QTextCursor::Start);
+        memo->verticalScrollBar()->setValue(0);
+      }
+      break;
+    }
+    default: break;  // a check box shows no caption
   }
 }
 

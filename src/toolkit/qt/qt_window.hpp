@@ -14,6 +14,7 @@ class QEvent;
 class QGroupBox;
 class QObject;
 class QRect;
+class QTabWidget;
 class QTimer;
 class QWidget;
 
@@ -58,6 +59,7 @@ class QtWindow final : public Host, public Observer {
   void Create(Control& control);
   void Connect(Control& control, QWidget* widget);
   void Mirror(Control& control, Change change);
+  void MirrorText(const Control& control, QWidget* widget, QTabWidget* tabs);
   void ApplyColours(const Control& control, QWidget* widget);
   void ApplyGeometry(const Control& control, QWidget* widget);
   void ApplyTimer(const Control& control);
