@@ -7,7 +7,16 @@
 #include <algorithm>
 #include <iterator>
 #include <map>
+// GCC 12 warns of std::function members "maybe uninitialized" inside libstdc++'s regex
+// compiler at -O2 with the sanitizers: a known false positive of the library's code.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <regex>
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 #include <sstream>
 #include <string>
 #include <vector>
