@@ -21,13 +21,15 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/lab_records.hpp"
 #include "batch/options.hpp"
-#include "batch/reports.hpp"
 #include "runs/experiment.hpp"
 #include "store/slots.hpp"
 #include "toolkit/picture.hpp"
 
 namespace polycryst::batch {
+
+using analysis::RunRecord;
 
 class Batch {
  public:
