@@ -43,6 +43,7 @@ struct RunRecord {
   std::optional<std::uint32_t> seed;
   sim::RunConditions conditions;
   SlotFigures figures;
+  friend bool operator==(const RunRecord&, const RunRecord&) = default;
 };
 
 struct RunSummary {

@@ -48,6 +48,7 @@ struct SlotFigures {
   // log K of the fit with n held at the theory's for the run's mode, on the same points
   // (runs::AvramiLogKWithN); absent where n is, so that it is taken over the same runs.
   std::optional<double> logKFixedN;
+  friend bool operator==(const SlotFigures&, const SlotFigures&) = default;
 };
 
 // For a slot that holds a run.
