@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <type_traits>
 
 #include "toolkit/convert.hpp"
+#include "toolkit/format.hpp"
 #include "toolkit/utf8.hpp"
 #include "version.hpp"
 
@@ -11,36 +14,117 @@ namespace polycryst::batch {
 
 namespace {
 
-constexpr std::string_view Usage =
-    "Usage: polycryst-batch [OPTION | RUN]...\n"
-    "Runs crystallisations as the window does, from program start, and prints the\n"
-    "summary table (tab-separated) on standard output.\n"
-    "\n"
-    "  RUN                    spherulite:N  or  cylindrite:N:H   one run into the next slot (at most 8)\n"
-    "                         N nuclei 1..2500, H needle height 1..180\n"
-    "  --field 500|1000|2000  field size for the runs after it (default 1000)\n"
-    "  --plate off|on         retardation plate for the runs after it (default off)\n"
-    "  --fit-limit X          upper X limit of the Avrami fit, 0.9 to 0.99999 (default 0.99)\n"
-    "  --seed S               the generator's seed at the start, 0 to 4294967295 (default 1, the window's)\n"
-    "  --repeat R             every RUN performed R times, 1 to 1000 (default 1): repeat i starts from\n"
-    "                         seed S + i - 1, and the table has one row of statistics per RUN\n"
-    "  --stats FILE           per RUN, mean, sd, min and max of each figure over its repeats, as CSV\n"
-    "  --runs FILE            every run performed, as CSV: run, repeat, seed, conditions, figures\n"
-    "  --series FILE          every slot's steps 0..SlotSteps as CSV with the header\n"
-    "                         slot,step,time,x,rate,rate_smooth (doubles with 17 significant digits)\n"
-    "  --image PREFIX         the field picture after each run, as PREFIX-slotK.png (500 x 500 RGB)\n"
-    "  --plots PREFIX         the Avrami plot and the X and dX/dt plot with fitted lines and legend,\n"
-    "                         as PREFIX-avrami.svg and PREFIX-rate.svg\n"
-    "  --threads N            threads, 1 to 256 (default: the machine's cores): of the growth step, or\n"
-    "                         with --repeat, runs performed at once; the results are the same for every N\n"
-    "  --help                 this text\n"
-    "  --version              the program's name and version\n"
-    "\n"
-    "Without a RUN the batch is one spherulite:25 run. With --repeat above 1 there may be\n"
-    "more RUNs than slots (at most 10000 runs in all), and --series, --image and --plots show\n"
-    "the first repeat of each RUN, one per slot. A FILE of - is standard output, which then\n"
-    "holds that file instead of the table. Each file is written whole or not at all.\n"
-    "Example: polycryst-batch --field 500 cylindrite:25:25 spherulite:7 --series s.csv --image field\n";
+using Kind = OptionSpec::Kind;
+
+constexpr OptionSpec::Choice FieldSizes[] = {{"500", 1}, {"1000", 2}, {"2000", 4}};  // the field scales
+constexpr OptionSpec::Choice Plates[] = {{"off", static_cast<int>(sim::Plate::Off)},
+                                         {"on", static_cast<int>(sim::Plate::On)}};
+
+constexpr OptionSpec Table[] = {
+    {.name = "--field",
+     .kind = Kind::Choice,
+     .choices = FieldSizes,
+     .target = &RunSpec::fieldScale,
+     .help = "field size for the runs after it (default 1000)",
+     .complaint = "the field size must be {range}"},
+    {.name = "--plate",
+     .kind = Kind::Choice,
+     .choices = Plates,
+     .target = &RunSpec::plate,
+     .help = "retardation plate for the runs after it (default off)",
+     .complaint = "the retardation plate must be {range}"},
+    {.name = "--fit-limit",
+     .kind = Kind::Real,
+     .valueName = "X",
+     .low = store::MinFitUpperLimit,
+     .high = store::MaxFitUpperLimit,
+     .target = &BatchOptions::fitLimit,
+     .help = "upper X limit of the Avrami fit, {range} (default 0.99)",
+     .complaint = "the fit limit must be a number from {range}"},
+    {.name = "--seed",
+     .kind = Kind::Whole,
+     .valueName = "S",
+     .low = 0,
+     .high = std::numeric_limits<std::uint32_t>::max(),
+     .target = &BatchOptions::seed,
+     .help = "the generator's seed at the start, {range} (default 1, the window's)",
+     .complaint = "the seed must be an integer from {range}"},
+    {.name = "--repeat",
+     .kind = Kind::Whole,
+     .valueName = "R",
+     .low = 1,
+     .high = MaxRepeats,
+     .target = &BatchOptions::repeats,
+     .help = "every RUN performed R times, {range} (default 1): repeat i starts from\n"
+             "seed S + i - 1, and the table has one row of statistics per RUN",
+     .complaint = "the number of repeats must be {range}"},
+    {.name = "--stats",
+     .kind = Kind::File,
+     .valueName = "FILE",
+     .target = &BatchOptions::statsPath,
+     .help = "per RUN, mean, sd, min and max of each figure over its repeats, as CSV"},
+    {.name = "--runs",
+     .kind = Kind::File,
+     .valueName = "FILE",
+     .target = &BatchOptions::runsPath,
+     .help = "every run performed, as CSV: run, repeat, seed, conditions, figures"},
+    {.name = "--series",
+     .kind = Kind::File,
+     .valueName = "FILE",
+     .target = &BatchOptions::seriesPath,
+     .help = "every slot's steps 0..SlotSteps as CSV with the header\n"
+             "slot,step,time,x,rate,rate_smooth (doubles with 17 significant digits)"},
+    {.name = "--image",
+     .kind = Kind::Prefix,
+     .valueName = "PREFIX",
+     .target = &BatchOptions::imagePrefix,
+     .help = "the field picture after each run, as PREFIX-slotK.png (500 x 500 RGB)"},
+    {.name = "--plots",
+     .kind = Kind::Prefix,
+     .valueName = "PREFIX",
+     .target = &BatchOptions::plotsPrefix,
+     .help = "the Avrami plot and the X and dX/dt plot with fitted lines and legend,\n"
+             "as PREFIX-avrami.svg and PREFIX-rate.svg"},
+    {.name = "--threads",
+     .kind = Kind::Whole,
+     .valueName = "N",
+     .low = 1,
+     .high = MaxThreads,
+     .target = &BatchOptions::threads,
+     .help = "threads, {range} (default: the machine's cores): of the growth step, or\n"
+             "with --repeat, runs performed at once; the results are the same for every N",
+     .complaint = "the number of threads must be {range}"},
+    {.name = "--help", .alias = "-h", .target = &BatchOptions::help, .help = "this text"},
+    {.name = "--version", .target = &BatchOptions::version, .help = "the program's name and version"},
+};
+
+// Where --help's descriptions start: after the two blanks of the indent and the names.
+constexpr std::size_t HelpColumn = 25;
+
+std::string Filled(std::string_view text, std::string_view range) {
+  std::string filled(text);
+  constexpr std::string_view Slot = "{range}";
+  if (const auto at = filled.find(Slot); at != std::string::npos) filled.replace(at, Slot.size(), range);
+  return filled;
+}
+
+// One entry of --help: its head ("--field 500|1000|2000") and beside it the lines of its
+// description.
+void AppendEntry(std::string& text, std::string_view head, std::string_view description) {
+  text += "  ";
+  text += head;
+  constexpr std::size_t HeadWidth = HelpColumn - 2;
+  text.append(head.size() + 2 <= HeadWidth ? HeadWidth - head.size() : 2, ' ');
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t end = description.find('\n', start);
+    text.append(description.substr(start, end == std::string_view::npos ? end : end - start));
+    text += '\n';
+    if (end == std::string_view::npos) break;
+    text.append(HelpColumn, ' ');
+    start = end + 1;
+  }
+}
 
 // Characters shown as an escape: they would change the terminal's state, the direction
 // or the layout of what follows, or hide in the message.
@@ -86,18 +170,229 @@ std::vector<std::string_view> SplitColons(std::string_view s) {
   return parts;
 }
 
-std::optional<int> IntegerIn(std::string_view text, int low, int high) {
-  const auto v = toolkit::ParseInteger(text);
+// Every whole number of the command line lies in 0 .. 2^32 - 1.
+std::optional<std::uint32_t> WholeIn(std::string_view text, double low, double high) {
+  const auto v = toolkit::ParseUnsigned(text);
   if (!v || *v < low || *v > high) return std::nullopt;
   return *v;
 }
 
-constexpr std::string_view Options[] = {"--field", "--plate",  "--fit-limit", "--seed",  "--repeat", "--stats",
-                                        "--runs",  "--series", "--image",     "--plots", "--threads"};
+
+// What the command line has read so far: the options, and the conditions of the next RUN.
+struct CommandLine {
+  BatchOptions options;
+  RunSpec conditions;
+};
+
+// A value as read: a number (of Whole, Real, Choice and Flag), or text (File, Prefix).
+struct Value {
+  double number = 0.0;
+  std::string_view text{};
+};
+
+template <class T>
+T& FieldOf(CommandLine& line, T BatchOptions::*member) {
+  return line.options.*member;
+}
+
+template <class T>
+T& FieldOf(CommandLine& line, T RunSpec::*member) {
+  return line.conditions.*member;
+}
+
+// The value into its field, as the field's type.
+void Store(CommandLine& line, const OptionSpec::Target& target, const Value& value) {
+  std::visit(
+      [&](auto member) {
+        auto& field = FieldOf(line, member);
+        using Field = std::remove_reference_t<decltype(field)>;
+        if constexpr (std::is_same_v<Field, std::optional<std::string>>) {
+          field = std::string(value.text);
+        } else if constexpr (std::is_same_v<Field, double>) {
+          field = value.number;
+        } else {
+          field = static_cast<Field>(static_cast<std::int64_t>(value.number));
+        }
+      },
+      target);
+}
+
+// Reads an option's value into the command line; returns what is wrong with it, if
+// anything.
+std::optional<std::string> Apply(const OptionSpec& option, std::string_view text, CommandLine& line) {
+  const auto bad = [&] {
+    return std::string(option.name) + " " + Quote(text) + ": " + Filled(option.complaint, option.RangeText());
+  };
+  Value value{.text = text};
+  switch (option.kind) {
+    case Kind::Flag:
+      value.number = 1.0;
+      break;
+    case Kind::Whole: {
+      const auto whole = WholeIn(text, option.low, option.high);
+      if (!whole) return bad();
+      value.number = *whole;
+      break;
+    }
+    case Kind::Real: {
+      const auto real = toolkit::ParseReal(text);
+      if (!real || !std::isfinite(*real) || *real < option.low || *real > option.high) return bad();
+      value.number = *real;
+      break;
+    }
+    case Kind::Choice: {
+      const auto whole = toolkit::ParseInteger(text);
+      const auto chosen = std::find_if(option.choices.begin(), option.choices.end(), [&](const auto& choice) {
+        return choice.text == text || (whole && whole == toolkit::ParseInteger(choice.text));
+      });
+      if (chosen == option.choices.end()) return bad();
+      value.number = chosen->value;
+      break;
+    }
+    case Kind::File:
+    case Kind::Prefix:
+      if (text.empty()) return std::string(option.name) + " needs a non-empty value";
+      if (option.kind == Kind::Prefix && text == StandardOutput) {
+        return std::string(option.name) + " -: pictures are not written to standard output; give a file prefix";
+      }
+      break;
+  }
+  Store(line, option.target, value);
+  return std::nullopt;
+}
+
+// The flag that arg is, or the option named name that takes a value.
+const OptionSpec* FindFlag(std::string_view arg) {
+  for (const OptionSpec& option : Table) {
+    if (option.kind == Kind::Flag && (arg == option.name || (!option.alias.empty() && arg == option.alias))) {
+      return &option;
+    }
+  }
+  return nullptr;
+}
+
+const OptionSpec* FindValued(std::string_view name) {
+  for (const OptionSpec& option : Table) {
+    if (option.kind != Kind::Flag && name == option.name) return &option;
+  }
+  return nullptr;
+}
+
+// A RUN, read into run, which holds the conditions in force; returns what is wrong with
+// it, if anything.
+std::optional<std::string> ReadRun(std::string_view arg, RunSpec& run) {
+  const auto parts = SplitColons(arg);
+  if (parts[0] == "spherulite" && parts.size() == 2) {
+    run.mode = store::SlotMode::Spherulite;
+  } else if (parts[0] == "cylindrite" && parts.size() == 3) {
+    run.mode = store::SlotMode::Cylindrite;
+  } else {
+    return "unknown argument " + Quote(arg) + ": a run is spherulite:N or cylindrite:N:H; see --help";
+  }
+  const auto nuclei = WholeIn(parts[1], 1, sim::MaxNuclei);
+  if (!nuclei) {
+    return Quote(arg) + ": the number of nuclei N must be an integer from 1 to " + std::to_string(sim::MaxNuclei);
+  }
+  run.nuclei = static_cast<int>(*nuclei);
+  if (run.mode == store::SlotMode::Cylindrite) {
+    const auto height = WholeIn(parts[2], 1, sim::MaxNeedleHeight);
+    if (!height) {
+      return Quote(arg) + ": the cylindrite height H must be an integer from 1 to " +
+             std::to_string(sim::MaxNeedleHeight);
+    }
+    run.height = static_cast<int>(*height);
+  }
+  return std::nullopt;
+}
+
+std::string AtMostBatchRuns() { return "at most " + std::to_string(MaxBatchRuns) + " runs in a batch"; }
+
+// What is wrong with the batch as a whole, if anything. ninthRun: the first RUN beyond
+// the slots, if any.
+std::optional<std::string> CheckBatch(const BatchOptions& options, std::optional<std::string_view> ninthRun) {
+  const std::size_t runs = options.runs.size();
+  const bool slots = options.repeats == 1 || options.seriesPath || options.imagePrefix || options.plotsPrefix;
+  const std::string slotCount = std::to_string(store::SlotCount);
+  if (slots && ninthRun) {
+    if (options.repeats == 1) {
+      return Quote(*ninthRun) + ": at most " + slotCount + " runs, one per slot (more with --repeat)";
+    }
+    return Quote(*ninthRun) + ": --series, --image and --plots show the first repeat of each RUN in a slot: at most " +
+           slotCount + " RUNs";
+  }
+  const std::size_t total = runs * static_cast<std::size_t>(options.repeats);
+  if (total > static_cast<std::size_t>(MaxBatchRuns)) {
+    return "--repeat " + std::to_string(options.repeats) + " with " + std::to_string(runs) + " RUNs makes " +
+           std::to_string(total) + " runs: " + AtMostBatchRuns();
+  }
+  int toStandardOutput = 0;
+  for (const auto* path : {&options.seriesPath, &options.statsPath, &options.runsPath}) {
+    if (*path == StandardOutput) ++toStandardOutput;
+  }
+  if (toStandardOutput > 1) return "only one of --series, --stats and --runs can be - (standard output)";
+  return std::nullopt;
+}
 
 }  // namespace
 
-std::string_view UsageText() { return Usage; }
+std::string OptionSpec::ValueText() const {
+  if (kind != Kind::Choice) return std::string(valueName);
+  std::string text;
+  for (const Choice& choice : choices) {
+    if (!text.empty()) text += '|';
+    text += choice.text;
+  }
+  return text;
+}
+
+std::string OptionSpec::RangeText() const {
+  switch (kind) {
+    case Kind::Whole:
+    case Kind::Real:
+      return toolkit::FormatGeneral(low) + " to " + toolkit::FormatGeneral(high);
+    case Kind::Choice: {
+      std::string text;
+      for (std::size_t i = 0; i < choices.size(); ++i) {
+        text += i == 0 ? "" : i + 1 == choices.size() ? " or " : ", ";
+        text += choices[i].text;
+      }
+      return text;
+    }
+    default:
+      return {};
+  }
+}
+
+std::span<const OptionSpec> OptionTable() { return Table; }
+
+std::string UsageText() {
+  std::string text =
+      "Usage: polycryst-batch [OPTION | RUN]...\n"
+      "Runs crystallisations as the window does, from program start, and prints the\n"
+      "summary table (tab-separated) on standard output.\n"
+      "\n";
+  const std::string slots = std::to_string(store::SlotCount), nuclei = std::to_string(sim::MaxNuclei),
+                    height = std::to_string(sim::MaxNeedleHeight);
+  AppendEntry(text, "RUN",
+              "spherulite:N  or  cylindrite:N:H   one run into the next slot (at most " + slots + ")\n" +
+                  "N nuclei 1.." + nuclei + ", H needle height 1.." + height);
+  for (const OptionSpec& option : Table) {
+    const std::string value = option.ValueText();
+    AppendEntry(text, std::string(option.name) + (value.empty() ? "" : " ") + value,
+                Filled(option.help, option.RangeText()));
+  }
+  text +=
+      "\n"
+      "Without a RUN the batch is one spherulite:25 run. With --repeat above 1 there may be\n"
+      "more RUNs than slots (at most ";
+  text += std::to_string(MaxBatchRuns);
+  text +=
+      " runs in all), and --series, --image and --plots show\n"
+      "the first repeat of each RUN, one per slot. A FILE of - is standard output, which then\n"
+      "holds that file instead of the table. Each file is written whole or not at all.\n"
+      "Example: polycryst-batch --field 500 cylindrite:25:25 spherulite:7 --series s.csv --image field\n";
+  return text;
+}
 
 std::string VersionText() { return "polycryst-batch " + std::string(Version) + "\n"; }
 
@@ -117,136 +412,45 @@ std::string Quote(std::string_view s) {
 }
 
 ParseResult ParseArguments(std::span<const std::string_view> args) {
-  BatchOptions options;
-  int fieldScale = 2;
-  sim::Plate plate = sim::Plate::Off;
+  CommandLine line;
   std::optional<std::string_view> ninthRun;  // named if the batch turns out to need slots
   auto fail = [](std::string message) { return ParseResult{std::nullopt, std::move(message)}; };
 
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string_view arg = args[i];
-    if (arg == "--help" || arg == "-h") {
-      options.help = true;
-      continue;
-    }
-    if (arg == "--version") {
-      options.version = true;
+    if (const OptionSpec* flag = FindFlag(arg)) {
+      Store(line, flag->target, {.number = 1.0});
       continue;
     }
     if (arg.starts_with("--")) {
       // --name value or --name=value
-      std::string_view name = arg;
-      std::optional<std::string_view> value;
-      if (const auto eq = arg.find('='); eq != std::string_view::npos) {
-        name = arg.substr(0, eq);
+      const std::size_t eq = arg.find('=');
+      const std::string_view name = arg.substr(0, eq);
+      const OptionSpec* option = FindValued(name);
+      if (!option) return fail("unknown option " + Quote(arg) + "; see --help");
+      std::string_view value;
+      if (eq != std::string_view::npos) {
         value = arg.substr(eq + 1);
-      }
-      if (std::find(std::begin(Options), std::end(Options), name) == std::end(Options)) {
-        return fail("unknown option " + Quote(arg) + "; see --help");
-      }
-      if (!value) {
-        if (i + 1 >= args.size()) return fail(std::string(name) + " needs a value; see --help");
+      } else if (i + 1 < args.size()) {
         value = args[++i];
-      }
-      if (name == "--field") {
-        const auto size = toolkit::ParseInteger(*value);
-        if (!size || (*size != 500 && *size != 1000 && *size != 2000)) {
-          return fail("--field " + Quote(*value) + ": the field size must be 500, 1000 or 2000");
-        }
-        fieldScale = *size / sim::BaseFieldSize;
-      } else if (name == "--plate") {
-        if (*value == "off") {
-          plate = sim::Plate::Off;
-        } else if (*value == "on") {
-          plate = sim::Plate::On;
-        } else {
-          return fail("--plate " + Quote(*value) + ": the retardation plate must be off or on");
-        }
-      } else if (name == "--fit-limit") {
-        const auto limit = toolkit::ParseReal(*value);
-        if (!limit || !std::isfinite(*limit) || *limit < store::MinFitUpperLimit || *limit > store::MaxFitUpperLimit) {
-          return fail("--fit-limit " + Quote(*value) + ": the fit limit must be a number from 0.9 to 0.99999");
-        }
-        options.fitLimit = *limit;
-      } else if (name == "--threads") {
-        const auto threads = IntegerIn(*value, 1, MaxThreads);
-        if (!threads) return fail("--threads " + Quote(*value) + ": the number of threads must be 1 to 256");
-        options.threads = *threads;
-      } else if (name == "--seed") {
-        const auto seed = toolkit::ParseUnsigned(*value);
-        if (!seed) return fail("--seed " + Quote(*value) + ": the seed must be an integer from 0 to 4294967295");
-        options.seed = *seed;
-      } else if (name == "--repeat") {
-        const auto repeats = IntegerIn(*value, 1, MaxRepeats);
-        if (!repeats) return fail("--repeat " + Quote(*value) + ": the number of repeats must be 1 to 1000");
-        options.repeats = *repeats;
-      } else if (value->empty()) {
-        return fail(std::string(name) + " needs a non-empty value");
-      } else if ((name == "--image" || name == "--plots") && *value == StandardOutput) {
-        return fail(std::string(name) + " -: pictures are not written to standard output; give a file prefix");
       } else {
-        std::optional<std::string>& path = name == "--series"  ? options.seriesPath
-                                           : name == "--image" ? options.imagePrefix
-                                           : name == "--stats" ? options.statsPath
-                                           : name == "--runs"  ? options.runsPath
-                                                               : options.plotsPrefix;
-        path = std::string(*value);
+        return fail(std::string(name) + " needs a value; see --help");
       }
+      if (auto error = Apply(*option, value, line)) return fail(std::move(*error));
       continue;
     }
-
-    const auto parts = SplitColons(arg);
-    RunSpec run;
-    run.fieldScale = fieldScale;
-    run.plate = plate;
-    if (parts[0] == "spherulite" && parts.size() == 2) {
-      run.mode = store::SlotMode::Spherulite;
-    } else if (parts[0] == "cylindrite" && parts.size() == 3) {
-      run.mode = store::SlotMode::Cylindrite;
-    } else {
-      return fail("unknown argument " + Quote(arg) + ": a run is spherulite:N or cylindrite:N:H; see --help");
-    }
-    const auto nuclei = IntegerIn(parts[1], 1, sim::MaxNuclei);
-    if (!nuclei) return fail(Quote(arg) + ": the number of nuclei N must be an integer from 1 to 2500");
-    run.nuclei = *nuclei;
-    if (run.mode == store::SlotMode::Cylindrite) {
-      const auto height = IntegerIn(parts[2], 1, sim::MaxNeedleHeight);
-      if (!height) return fail(Quote(arg) + ": the cylindrite height H must be an integer from 1 to 180");
-      run.height = *height;
-    }
-    if (options.runs.size() == static_cast<std::size_t>(store::SlotCount)) ninthRun = arg;
+    RunSpec run = line.conditions;
+    if (auto error = ReadRun(arg, run)) return fail(std::move(*error));
+    std::vector<RunSpec>& runs = line.options.runs;
+    if (runs.size() == static_cast<std::size_t>(store::SlotCount)) ninthRun = arg;
     // More RUNs than the largest batch has runs are refused before they pile up.
-    if (options.runs.size() == static_cast<std::size_t>(MaxBatchRuns)) {
-      return fail(Quote(arg) + ": at most 10000 runs in a batch");
-    }
-    options.runs.push_back(run);
+    if (runs.size() == static_cast<std::size_t>(MaxBatchRuns)) return fail(Quote(arg) + ": " + AtMostBatchRuns());
+    runs.push_back(run);
   }
 
-  if (options.runs.empty()) {
-    RunSpec run;
-    run.fieldScale = fieldScale;
-    run.plate = plate;
-    options.runs.push_back(run);
-  }
-
-  const std::size_t runs = options.runs.size();
-  const bool slots = options.repeats == 1 || options.seriesPath || options.imagePrefix || options.plotsPrefix;
-  if (slots && ninthRun) {
-    if (options.repeats == 1) return fail(Quote(*ninthRun) + ": at most 8 runs, one per slot (more with --repeat)");
-    return fail(Quote(*ninthRun) +
-                ": --series, --image and --plots show the first repeat of each RUN in a slot: at most 8 RUNs");
-  }
-  if (runs * static_cast<std::size_t>(options.repeats) > static_cast<std::size_t>(MaxBatchRuns)) {
-    return fail("--repeat " + std::to_string(options.repeats) + " with " + std::to_string(runs) + " RUNs makes " +
-                std::to_string(runs * static_cast<std::size_t>(options.repeats)) +
-                " runs: at most 10000 runs in a batch");
-  }
-  int toStandardOutput = 0;
-  for (const auto* path : {&options.seriesPath, &options.statsPath, &options.runsPath}) {
-    if (*path == StandardOutput) ++toStandardOutput;
-  }
-  if (toStandardOutput > 1) return fail("only one of --series, --stats and --runs can be - (standard output)");
-  return {std::move(options), {}};
+  if (line.options.runs.empty()) line.options.runs.push_back(line.conditions);
+  if (auto error = CheckBatch(line.options, ninthRun)) return fail(std::move(*error));
+  return {std::move(line.options), {}};
 }
 
 }  // namespace polycryst::batch

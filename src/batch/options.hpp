@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "sim/start.hpp"
@@ -38,6 +39,48 @@ struct BatchOptions {
   bool version = false;
 };
 
+// One option of the command line. --help, the messages about bad values and the checks
+// of the manual and the shell completion all read this table.
+struct OptionSpec {
+  // How the value is read.
+  enum class Kind {
+    Flag,    // takes no value
+    Whole,   // an integer from low to high
+    Real,    // a number from low to high
+    Choice,  // one of choices: as written, or the same whole number
+    File,    // a file name; - is standard output
+    Prefix,  // the start of file names, never standard output
+  };
+  // A value the option takes, as written, and what it stands for.
+  struct Choice {
+    std::string_view text;
+    int value;
+  };
+  // Where the value goes: a field of the options, or of the conditions of the runs after
+  // the option.
+  using Target =
+      std::variant<bool BatchOptions::*, int BatchOptions::*, std::uint32_t BatchOptions::*, double BatchOptions::*,
+                   std::optional<std::string> BatchOptions::*, int RunSpec::*, sim::Plate RunSpec::*>;
+
+  std::string_view name{};   // --field
+  std::string_view alias{};  // -h, or empty
+  Kind kind = Kind::Flag;
+  std::string_view valueName{};  // X, FILE, ...: what --help shows after the name; a choice shows its choices
+  double low = 0.0, high = 0.0;  // of Whole and Real; every whole number here is exact in a double
+  std::span<const Choice> choices{};
+  Target target{};
+  std::string_view help{};       // its lines in --help; {range} stands for RangeText()
+  std::string_view complaint{};  // the message about a bad value, after the value; {range} as in help
+
+  // What --help shows after the name: "500|1000|2000", "FILE", or nothing for a flag.
+  std::string ValueText() const;
+  // "1 to 256", "0.9 to 0.99999", "500, 1000 or 2000"; empty for the others.
+  std::string RangeText() const;
+};
+
+// The options in the order --help lists them.
+std::span<const OptionSpec> OptionTable();
+
 struct ParseResult {
   std::optional<BatchOptions> options;  // empty when an argument is bad
   std::string error;                    // one line naming the argument and what is allowed
@@ -46,7 +89,7 @@ struct ParseResult {
 // Checks every argument before anything runs. args excludes the program name.
 ParseResult ParseArguments(std::span<const std::string_view> args);
 
-std::string_view UsageText();
+std::string UsageText();
 std::string VersionText();  // "polycryst-batch <version>" and a newline
 
 // Text typed by a user, made safe to show in a one-line message on a terminal: between

@@ -182,7 +182,8 @@ __attribute__((target("avx2"))) std::uint64_t RepeatAvx2(const std::uint32_t* ce
   for (; q + 8 <= n; q += 8) {
     const __m256i now = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cells + q));
     const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cells + q - 1));
-    const unsigned same = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(now, before))));
+    const unsigned same =
+        static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(now, before))));
     mask |= static_cast<std::uint64_t>(~same & 255u) << q;
   }
   return RepeatsFrom(cells, q, n, mask);
@@ -390,19 +391,19 @@ void FastGrowth::Prepare(const Field& field, const RunKey& key, int step, std::i
   cos_.clear();
   sin_.clear();
   colours_.clear();
-  if (key.mode == static_cast<int>(store::SlotMode::Spherulite)) {
+  if (key.mode == store::SlotMode::Spherulite) {
     const double dtheta = std::pow(key.nuclei, 0.33) * AngleCoefficient(key.scale);
     for (double theta = 0.0; theta <= Pi; theta += dtheta) {
       cos_.push_back(std::cos(theta));
       sin_.push_back(std::sin(theta));
       colours_.push_back(SpheruliteColour(theta, key.plate));
     }
-    walk_ = static_cast<std::int64_t>(cos_.size());
+    pointsPerSide_ = static_cast<std::int64_t>(cos_.size());
     dx_.assign(cos_.size(), 0.0);
     dy_.assign(cos_.size(), 0.0);
     reach_.reserve(cos_.size() / AngleChunk + 1);
   } else {
-    walk_ = 8 * key.height - 7;
+    pointsPerSide_ = 8 * key.height - 7;
     for (int j = 1; j <= key.nuclei; ++j) {
       const double a = field.NucleusAngle[j];
       cos_.push_back(std::cos(a));
@@ -437,28 +438,21 @@ void FastGrowth::AimFront(double r) {
   }
 }
 
-// Strip strip of strips: its columns sx0 .. sx1 - 1 of the field, every point walked in
-// the plain order and the candidates on its cells claimed.
-void FastGrowth::ClaimStrip(Field& field, int strip, int strips, double r, std::int32_t stopAt) {
-  const CellLoopSet& loops = avx2_ ? Avx2Loops : BaselineLoops;
-  const DeadTest dead = Dead();
-  const int size = run_.size;
-  const int shift = shift_;
-  const int sx0 = strip == 0 ? 0 : size * strip / strips / 8 * 8;
-  const int sx1 = strip + 1 == strips ? size : size * (strip + 1) / strips / 8 * 8;
-  const auto columns = static_cast<std::uint32_t>(sx1 - sx0);
-  StripWork& work = strips_[static_cast<std::size_t>(strip)];
-  DirectClaimer claimer{field.Grid.data(),         occupied_.data(),   pixelOf_.data(),
-                        field.FieldBitmap,         field.FieldBitmap.Width(), field.FieldBitmap.Height(),
-                        shift,                     (std::uint32_t{1} << shift) - 1, stopAt};
-  const auto countTaken = [this](std::uint32_t x, std::uint32_t y) { CountTaken(x, y); };
-  const std::uint64_t* occupied = occupied_.data();
+// What one strip's walk over the points shares: its columns sx0 .. sx1 - 1 of the field,
+// the cell loops, the test of full tiles, and the claims straight into the field.
+struct FastGrowth::StripWalk {
+  const Field& field;
+  StripWork& work;
+  const CellLoopSet& loops;
+  DeadTest dead;
+  int size, shift, sx0, sx1;
+  DirectClaimer claimer;
   std::int64_t computed = 0;
 
   // Whether a side's chunk with coordinates in x0 .. x1 by y0 .. y1 has nothing for this
   // strip: its cells, floored and wrapped as the points' own, lie in no column of the
   // strip or only in full tiles.
-  const auto passes = [&](double x0, double x1, double y0, double y1) {
+  bool Passes(double x0, double x1, double y0, double y1) const {
     const Span xs = WrapSpan(x0, x1, size), ys = WrapSpan(y0, y1, size);
     for (int a = 0; a < xs.count; ++a) {
       const int c0 = std::max(xs.from[a], sx0), c1 = std::min(xs.to[a], sx1 - 1);
@@ -468,155 +462,217 @@ void FastGrowth::ClaimStrip(Field& field, int strip, int strips, double r, std::
       }
     }
     return true;
-  };
+  }
+
   // The points of a computed chunk that may claim in this strip: on a cell amorphous now
   // and other than the previous point's. Found side by side, where the cells lie together.
-  const auto candidates = [&](const std::uint32_t* cells, int n) {
+  std::uint64_t Candidates(const std::uint32_t* cells, int n) {
     computed += n;
+    const auto columns = static_cast<std::uint32_t>(sx1 - sx0);
     std::uint64_t mask = 0;
     for (std::uint64_t bits = loops.repeats(cells, n); bits != 0; bits &= bits - 1) {
       const int q = std::countr_zero(bits);
       const std::uint32_t cell = cells[q];
-      if ((cell >> shift) - static_cast<std::uint32_t>(sx0) < columns && !Occupied(occupied, cell)) {
+      if ((cell >> shift) - static_cast<std::uint32_t>(sx0) < columns && !Occupied(claimer.occupied, cell)) {
         mask |= std::uint64_t{1} << q;
       }
     }
     return mask;
-  };
+  }
+};
 
-  const auto walk = [&] {
-    if (run_.mode == static_cast<int>(store::SlotMode::Spherulite)) {
-      // The nuclei whose whole front has something for this strip: early in a run each
-      // lies in one strip, late in it most lie in full tiles.
-      FrontReach front{0.0, 0.0, 0.0, 0.0};
-      for (const FrontReach& c : reach_) {
-        front = {std::min(front.dxMin, c.dxMin), std::max(front.dxMax, c.dxMax), std::min(front.dyMin, c.dyMin),
-                 std::max(front.dyMax, c.dyMax)};
-      }
-      work.nuclei.clear();
-      for (int j = 1; j <= run_.nuclei; ++j) {
-        const double x = field.NucleusX[j], y = field.NucleusY[j];
-        if (!passes(std::min(x + front.dxMin, x - front.dxMax), std::max(x + front.dxMax, x - front.dxMin),
-                    std::min(y + front.dyMin, y - front.dyMax), std::max(y + front.dyMax, y - front.dyMin))) {
-          work.nuclei.push_back(j);
-        }
-      }
-      std::uint32_t* const cells = work.cells.data();
-      std::uint64_t* const masks = work.candidates.data();
-      std::uint32_t* const order = work.order.data();
-      for (std::int64_t i = 0; i < walk_; i += AngleChunk) {
-        const int n = static_cast<int>(std::min<std::int64_t>(AngleChunk, walk_ - i));
-        const FrontReach& c = reach_[static_cast<std::size_t>(i / AngleChunk)];
-        // The sides with candidates in this chunk of angles, in claim order.
-        int live = 0;
-        for (const int j : work.nuclei) {
-          const double x = field.NucleusX[j], y = field.NucleusY[j];
-          // Rounding is monotonic: these bound every coordinate of the chunk on each side.
-          const double ax0 = x + c.dxMin, ax1 = x + c.dxMax, ay0 = y + c.dyMin, ay1 = y + c.dyMax;
-          const double bx0 = x - c.dxMax, bx1 = x - c.dxMin, by0 = y - c.dyMax, by1 = y - c.dyMin;
-          const bool aInside = ax0 >= 0.0 && ax1 < size && ay0 >= 0.0 && ay1 < size;
-          const bool bInside = bx0 >= 0.0 && bx1 < size && by0 >= 0.0 && by1 < size;
-          if (!passes(ax0, ax1, ay0, ay1)) {
-            std::uint32_t* side = cells + live * AngleChunk;
-            (aInside ? loops.circleInside[0] : loops.circleWrapped[0])(side, x, y, dx_.data() + i, dy_.data() + i, n,
-                                                                       size, shift);
-            masks[live] = candidates(side, n);
-            live += masks[live] != 0;
-          }
-          if (!passes(bx0, bx1, by0, by1)) {
-            std::uint32_t* side = cells + live * AngleChunk;
-            (bInside ? loops.circleInside[1] : loops.circleWrapped[1])(side, x, y, dx_.data() + i, dy_.data() + i, n,
-                                                                       size, shift);
-            masks[live] = candidates(side, n);
-            live += masks[live] != 0;
-          }
-        }
-        if (live == 0) continue;
-        // The candidates in claim order, angle then side: sorted by angle, counting.
-        std::array<int, AngleChunk + 1> start{};
-        for (int s = 0; s < live; ++s) {
-          for (std::uint64_t bits = masks[s]; bits != 0; bits &= bits - 1) ++start[std::countr_zero(bits) + 1];
-        }
-        for (int q = 0; q < n; ++q) start[q + 1] += start[q];
-        std::array<int, AngleChunk> next{};
-        std::copy_n(start.begin(), AngleChunk, next.begin());
-        for (int s = 0; s < live; ++s) {
-          for (std::uint64_t bits = masks[s]; bits != 0; bits &= bits - 1) {
-            const int q = std::countr_zero(bits);
-            order[next[q]++] = static_cast<std::uint32_t>(s * AngleChunk + q);
-          }
-        }
-        for (int q = 0; q < n; ++q) {
-          const toolkit::Rgb colour = colours_[static_cast<std::size_t>(i + q)];
-          for (int e = start[q]; e < start[q + 1]; ++e) {
-            if (claimer.Claim(cells[order[e]], colour, countTaken)) return;
-          }
-        }
-      }
-    } else {
-      std::uint32_t* const cellsA = work.cells.data();
-      std::uint32_t* const cellsB = cellsA + AngleChunk;
-      for (int j = 0; j < run_.nuclei; ++j) {
-        const double ca = cos_[static_cast<std::size_t>(j)];
-        const double sa = sin_[static_cast<std::size_t>(j)];
-        const PlatePoints plate{static_cast<double>(field.NucleusX[j + 1]),
-                                static_cast<double>(field.NucleusY[j + 1]), ca, sa, r * sa, r * ca};
-        // Each side's coordinates are monotonic along the needle: its ends bound the plate,
-        // which may have nothing for this strip.
-        const auto start = plate.At(0), finish = plate.At(walk_ - 1);
-        if (passes(std::min({start[0], finish[0], start[2], finish[2]}), std::max({start[0], finish[0], start[2], finish[2]}),
-                   std::min({start[1], finish[1], start[3], finish[3]}), std::max({start[1], finish[1], start[3], finish[3]}))) {
-          continue;
-        }
-        const toolkit::Rgb colour = colours_[static_cast<std::size_t>(j)];
-        // Only the ends of a needle that crosses the edge of the field need the wrap.
-        const auto [lo, hi] = InsideRange(plate, 0, walk_, size);
-        for (std::int64_t m = 0; m < walk_;) {
-          // A chunk lies wholly inside the field or wholly where the wrap may be needed.
-          const std::int64_t end = std::min({walk_, m + AngleChunk, m < lo ? lo : m < hi ? hi : walk_});
-          const int n = static_cast<int>(end - m);
-          const bool inside = m >= lo && end <= hi;
-          const int base = static_cast<int>(m);
-          std::uint64_t maskA = 0, maskB = 0;
-          // Every coordinate is monotonic in m: the chunk's ends bound it.
-          const auto first = plate.At(m), last = plate.At(end - 1);
-          const auto [ax0, ax1] = std::minmax(first[0], last[0]);
-          const auto [ay0, ay1] = std::minmax(first[1], last[1]);
-          const auto [bx0, bx1] = std::minmax(first[2], last[2]);
-          const auto [by0, by1] = std::minmax(first[3], last[3]);
-          if (!passes(ax0, ax1, ay0, ay1)) {
-            (inside ? loops.plateInside[0] : loops.plateWrapped[0])(cellsA, plate, base, n, size, shift);
-            maskA = candidates(cellsA, n);
-          }
-          if (!passes(bx0, bx1, by0, by1)) {
-            (inside ? loops.plateInside[1] : loops.plateWrapped[1])(cellsB, plate, base, n, size, shift);
-            maskB = candidates(cellsB, n);
-          }
-          for (std::uint64_t bits = maskA | maskB; bits != 0; bits &= bits - 1) {
-            const int q = std::countr_zero(bits);
-            if (((maskA >> q) & 1) != 0 && claimer.Claim(cellsA[q], colour, countTaken)) return;
-            if (((maskB >> q) & 1) != 0 && claimer.Claim(cellsB[q], colour, countTaken)) return;
-          }
-          m = end;
-        }
-      }
+bool FastGrowth::Claim(StripWalk& walk, std::uint32_t cell, toolkit::Rgb colour) {
+  return walk.claimer.Claim(cell, colour, [this](std::uint32_t x, std::uint32_t y) { CountTaken(x, y); });
+}
+
+// Strip strip of strips: every point walked in the plain order and the candidates on the
+// strip's cells claimed.
+void FastGrowth::ClaimStrip(Field& field, int strip, int strips, double r, std::int32_t stopAt) {
+  const int size = run_.size;
+  const int sx0 = strip == 0 ? 0 : size * strip / strips / 8 * 8;
+  const int sx1 = strip + 1 == strips ? size : size * (strip + 1) / strips / 8 * 8;
+  StripWork& work = strips_[static_cast<std::size_t>(strip)];
+  const DirectClaimer claimer{field.Grid.data(),
+                              occupied_.data(),
+                              pixelOf_.data(),
+                              field.FieldBitmap,
+                              field.FieldBitmap.Width(),
+                              field.FieldBitmap.Height(),
+                              shift_,
+                              (std::uint32_t{1} << shift_) - 1,
+                              stopAt};
+  StripWalk walk{field, work, avx2_ ? Avx2Loops : BaselineLoops, Dead(), size, shift_, sx0, sx1, claimer};
+  if (run_.mode == store::SlotMode::Spherulite) {
+    ClaimSpherulites(walk);
+  } else {
+    ClaimCylindrites(walk, r);
+  }
+  work.claimed = walk.claimer.claimed;
+  work.computed = walk.computed;
+}
+
+// Spherulites, chunk by chunk of angles: the cells of the sides that may have something
+// for the strip, then their candidates claimed.
+void FastGrowth::ClaimSpherulites(StripWalk& walk) {
+  ListSpherulitesReaching(walk);
+  for (std::int64_t i = 0; i < pointsPerSide_; i += AngleChunk) {
+    const int n = static_cast<int>(std::min<std::int64_t>(AngleChunk, pointsPerSide_ - i));
+    const int live = ComputeSpheruliteChunk(walk, i, n);
+    if (live != 0 && ClaimSpheruliteChunk(walk, live, i, n)) return;
+  }
+}
+
+// The nuclei whose whole front has something for the strip: early in a run each lies in
+// one strip, late in it most lie in full tiles.
+void FastGrowth::ListSpherulitesReaching(StripWalk& walk) const {
+  FrontReach front{0.0, 0.0, 0.0, 0.0};
+  for (const FrontReach& c : reach_) {
+    front = {std::min(front.dxMin, c.dxMin), std::max(front.dxMax, c.dxMax), std::min(front.dyMin, c.dyMin),
+             std::max(front.dyMax, c.dyMax)};
+  }
+  walk.work.nuclei.clear();
+  for (int j = 1; j <= run_.nuclei; ++j) {
+    const double x = walk.field.NucleusX[j], y = walk.field.NucleusY[j];
+    if (!walk.Passes(std::min(x + front.dxMin, x - front.dxMax), std::max(x + front.dxMax, x - front.dxMin),
+                     std::min(y + front.dyMin, y - front.dyMax), std::max(y + front.dyMax, y - front.dyMin))) {
+      walk.work.nuclei.push_back(j);
     }
-  };
-  walk();
-  work.claimed = claimer.claimed;
-  work.computed = computed;
+  }
+}
+
+// The cells of angles i .. i + n - 1 on each side of the strip's nuclei, and their
+// candidates. Returns how many sides have candidates: they come first in the work's
+// cells and candidates, in claim order.
+int FastGrowth::ComputeSpheruliteChunk(StripWalk& walk, std::int64_t i, int n) const {
+  const FrontReach& c = reach_[static_cast<std::size_t>(i / AngleChunk)];
+  const CellLoopSet& loops = walk.loops;
+  const int size = walk.size;
+  std::uint32_t* const cells = walk.work.cells.data();
+  std::uint64_t* const masks = walk.work.candidates.data();
+  int live = 0;
+  for (const int j : walk.work.nuclei) {
+    const double x = walk.field.NucleusX[j], y = walk.field.NucleusY[j];
+    // Rounding is monotonic: these bound every coordinate of the chunk on each side.
+    const double ax0 = x + c.dxMin, ax1 = x + c.dxMax, ay0 = y + c.dyMin, ay1 = y + c.dyMax;
+    const double bx0 = x - c.dxMax, bx1 = x - c.dxMin, by0 = y - c.dyMax, by1 = y - c.dyMin;
+    const bool aInside = ax0 >= 0.0 && ax1 < size && ay0 >= 0.0 && ay1 < size;
+    const bool bInside = bx0 >= 0.0 && bx1 < size && by0 >= 0.0 && by1 < size;
+    if (!walk.Passes(ax0, ax1, ay0, ay1)) {
+      std::uint32_t* side = cells + live * AngleChunk;
+      (aInside ? loops.circleInside[0] : loops.circleWrapped[0])(side, x, y, dx_.data() + i, dy_.data() + i, n, size,
+                                                                 walk.shift);
+      masks[live] = walk.Candidates(side, n);
+      live += masks[live] != 0;
+    }
+    if (!walk.Passes(bx0, bx1, by0, by1)) {
+      std::uint32_t* side = cells + live * AngleChunk;
+      (bInside ? loops.circleInside[1] : loops.circleWrapped[1])(side, x, y, dx_.data() + i, dy_.data() + i, n, size,
+                                                                 walk.shift);
+      masks[live] = walk.Candidates(side, n);
+      live += masks[live] != 0;
+    }
+  }
+  return live;
+}
+
+// The candidates of the chunk's live sides claimed in the plain order, angle then side.
+// Returns true when the field is full.
+bool FastGrowth::ClaimSpheruliteChunk(StripWalk& walk, int live, std::int64_t i, int n) {
+  const std::uint32_t* const cells = walk.work.cells.data();
+  const std::uint64_t* const masks = walk.work.candidates.data();
+  std::uint32_t* const order = walk.work.order.data();
+  // Sorted by angle, counting.
+  std::array<int, AngleChunk + 1> start{};
+  for (int s = 0; s < live; ++s) {
+    for (std::uint64_t bits = masks[s]; bits != 0; bits &= bits - 1) ++start[std::countr_zero(bits) + 1];
+  }
+  for (int q = 0; q < n; ++q) start[q + 1] += start[q];
+  std::array<int, AngleChunk> next{};
+  std::copy_n(start.begin(), AngleChunk, next.begin());
+  for (int s = 0; s < live; ++s) {
+    for (std::uint64_t bits = masks[s]; bits != 0; bits &= bits - 1) {
+      const int q = std::countr_zero(bits);
+      order[next[q]++] = static_cast<std::uint32_t>(s * AngleChunk + q);
+    }
+  }
+  for (int q = 0; q < n; ++q) {
+    const toolkit::Rgb colour = colours_[static_cast<std::size_t>(i + q)];
+    for (int e = start[q]; e < start[q + 1]; ++e) {
+      if (Claim(walk, cells[order[e]], colour)) return true;
+    }
+  }
+  return false;
+}
+
+// Cylindrites, needle by needle and chunk by chunk of positions along it, side A before
+// B at each position.
+void FastGrowth::ClaimCylindrites(StripWalk& walk, double r) {
+  const CellLoopSet& loops = walk.loops;
+  const int size = walk.size, shift = walk.shift;
+  const std::int64_t points = pointsPerSide_;
+  std::uint32_t* const cellsA = walk.work.cells.data();
+  std::uint32_t* const cellsB = cellsA + AngleChunk;
+  for (int j = 0; j < run_.nuclei; ++j) {
+    const double ca = cos_[static_cast<std::size_t>(j)];
+    const double sa = sin_[static_cast<std::size_t>(j)];
+    const auto x = static_cast<double>(walk.field.NucleusX[j + 1]);
+    const auto y = static_cast<double>(walk.field.NucleusY[j + 1]);
+    const PlatePoints plate{x, y, ca, sa, r * sa, r * ca};
+    // Each side's coordinates are monotonic along the needle: its ends bound the plate,
+    // which may have nothing for this strip.
+    const auto start = plate.At(0), finish = plate.At(points - 1);
+    if (walk.Passes(std::min({start[0], finish[0], start[2], finish[2]}),
+                    std::max({start[0], finish[0], start[2], finish[2]}),
+                    std::min({start[1], finish[1], start[3], finish[3]}),
+                    std::max({start[1], finish[1], start[3], finish[3]}))) {
+      continue;
+    }
+    const toolkit::Rgb colour = colours_[static_cast<std::size_t>(j)];
+    // Only the ends of a needle that crosses the edge of the field need the wrap.
+    const auto [lo, hi] = InsideRange(plate, 0, points, size);
+    for (std::int64_t m = 0; m < points;) {
+      // A chunk lies wholly inside the field or wholly where the wrap may be needed.
+      const std::int64_t end = std::min({points, m + AngleChunk, m < lo ? lo : m < hi ? hi : points});
+      const int n = static_cast<int>(end - m);
+      const bool inside = m >= lo && end <= hi;
+      const int base = static_cast<int>(m);
+      std::uint64_t maskA = 0, maskB = 0;
+      // Every coordinate is monotonic in m: the chunk's ends bound it.
+      const auto first = plate.At(m), last = plate.At(end - 1);
+      const auto [ax0, ax1] = std::minmax(first[0], last[0]);
+      const auto [ay0, ay1] = std::minmax(first[1], last[1]);
+      const auto [bx0, bx1] = std::minmax(first[2], last[2]);
+      const auto [by0, by1] = std::minmax(first[3], last[3]);
+      if (!walk.Passes(ax0, ax1, ay0, ay1)) {
+        (inside ? loops.plateInside[0] : loops.plateWrapped[0])(cellsA, plate, base, n, size, shift);
+        maskA = walk.Candidates(cellsA, n);
+      }
+      if (!walk.Passes(bx0, bx1, by0, by1)) {
+        (inside ? loops.plateInside[1] : loops.plateWrapped[1])(cellsB, plate, base, n, size, shift);
+        maskB = walk.Candidates(cellsB, n);
+      }
+      for (std::uint64_t bits = maskA | maskB; bits != 0; bits &= bits - 1) {
+        const int q = std::countr_zero(bits);
+        if (((maskA >> q) & 1) != 0 && Claim(walk, cellsA[q], colour)) return;
+        if (((maskB >> q) & 1) != 0 && Claim(walk, cellsB[q], colour)) return;
+      }
+      m = end;
+    }
+  }
 }
 
 bool FastGrowth::Step(Field& field, store::SlotStore& store, int k, Plate plate) {
   if (!store::IsSlotNumber(k)) return false;
   const int n = std::min(store.SlotNuclei[k], NucleusEntries - 1);
-  const int mode = static_cast<int>(store.SlotMode[k]);
+  const store::SlotMode mode = store.SlotMode[k];
   const int size = field.FieldSize;
-  const int height = mode == 2 ? store.SlotHeight[k] : 0;
+  const int height = mode == store::SlotMode::Cylindrite ? store.SlotHeight[k] : 0;
   // Outside what the fast path is made for (the wrap's reach, a cell number in 32 bits,
   // the picture's tables), the plain step takes it; a run never gets there.
-  bool fits = n >= 1 && (mode == 1 || (mode == 2 && height >= 1 && height <= MaxNeedleHeight)) &&
-              size >= MaxNeedleHeight && size <= GridSide - 1 && store.SlotMaxSteps[k] <= size && field.ImageSize > 0;
+  const bool modeFits = mode == store::SlotMode::Spherulite ||
+                        (mode == store::SlotMode::Cylindrite && height >= 1 && height <= MaxNeedleHeight);
+  bool fits = n >= 1 && modeFits && size >= MaxNeedleHeight && size <= GridSide - 1 && store.SlotMaxSteps[k] <= size &&
+              field.ImageSize > 0;
   for (int j = 1; fits && j <= n; ++j) {
     fits = field.NucleusX[j] >= 0 && field.NucleusX[j] < size && field.NucleusY[j] >= 0 && field.NucleusY[j] < size;
   }
@@ -630,12 +686,12 @@ bool FastGrowth::Step(Field& field, store::SlotStore& store, int k, Plate plate)
   if (t == 0) return false;
   const double r = t * store::TimeUnit;
   Prepare(field, RunKey{&field, k, mode, n, height, field.FieldScale, size, plate}, t, count);
-  if (mode == 1) AimFront(r);
+  if (mode == store::SlotMode::Spherulite) AimFront(r);
 
   // Strips when the step is large enough to share and the count agrees with the cells
   // taken; else one strip, which stops where the plain step stops.
   const std::int32_t left = store.SlotCells[k] - store.CrystalCount;
-  const int shares = static_cast<int>(std::clamp<std::int64_t>(2 * walk_ * n / pointsPerSlice_, 1, Threads()));
+  const int shares = static_cast<int>(std::clamp<std::int64_t>(2 * pointsPerSide_ * n / pointsPerSlice_, 1, Threads()));
   // A pixel must lie in one strip: its width divides the strips' edges, multiples of 8.
   const double ps = field.PixelScale;
   const bool pixelsAligned = ps == 1.0 || ps == 2.0 || ps == 4.0 || ps == 8.0;

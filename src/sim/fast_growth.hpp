@@ -81,7 +81,9 @@ class FastGrowth {
  private:
   struct RunKey {
     const Field* field = nullptr;
-    int slot = 0, mode = 0, nuclei = 0, height = 0, scale = 0, size = 0;
+    int slot = 0;
+    store::SlotMode mode{};
+    int nuclei = 0, height = 0, scale = 0, size = 0;
     Plate plate = Plate::Off;
     friend bool operator==(const RunKey&, const RunKey&) = default;
   };
@@ -99,7 +101,16 @@ class FastGrowth {
   void AimFront(double r);
   void CountTaken(std::uint32_t x, std::uint32_t y);
   DeadTest Dead() const;
+  // One strip's walk over every point of a step, in the plain order: one function per
+  // growth mode, sharing the strip's StripWalk.
+  struct StripWalk;
   void ClaimStrip(Field& field, int strip, int strips, double r, std::int32_t stopAt);
+  void ClaimSpherulites(StripWalk& walk);
+  void ListSpherulitesReaching(StripWalk& walk) const;
+  int ComputeSpheruliteChunk(StripWalk& walk, std::int64_t i, int n) const;
+  bool ClaimSpheruliteChunk(StripWalk& walk, int live, std::int64_t i, int n);
+  void ClaimCylindrites(StripWalk& walk, double r);
+  bool Claim(StripWalk& walk, std::uint32_t cell, toolkit::Rgb colour);
 
   ThreadPool pool_;
   std::int64_t pointsPerSlice_;
@@ -125,7 +136,7 @@ class FastGrowth {
 
   // Per run: the points of one nucleus on each side, A and B: the angles of the
   // spherulite front, or the positions along a cylindrite's needle.
-  std::int64_t walk_ = 0;
+  std::int64_t pointsPerSide_ = 0;
   // Per run: the angles of the spherulite front, or the needles of the cylindrites.
   std::vector<double> cos_, sin_;
   std::vector<toolkit::Rgb> colours_;  // per angle, or per nucleus (index j - 1)

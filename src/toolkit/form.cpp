@@ -34,7 +34,7 @@ Control* Form::Find(std::string_view name) const {
 void ReplayState(const Form& form, Observer& observer) {
   for (const auto& c : form.Controls()) {
     for (Change change : {Change::Font, Change::Background, Change::Text, Change::Geometry, Change::Checked,
-                          Change::PageIndex, Change::Enabled, Change::Timer, Change::Picture}) {
+                          Change::PageIndex, Change::Enabled, Change::Timer, Change::Picture, Change::Progress}) {
       observer.ControlChanged(*c, change);
     }
     for (int row = 0; row < c->rows; ++row) {
@@ -110,6 +110,15 @@ void Form::SetCell(Control& grid, int column, int row, std::string text) {
   if (cell == text) return;
   cell = std::move(text);
   if (observer_ != nullptr) observer_->CellChanged(grid, column, row);
+}
+
+void Form::SetProgress(Control& bar, int position, int maximum) {
+  maximum = std::max(maximum, 1);
+  position = std::clamp(position, 0, maximum);
+  if (bar.position == position && bar.maximum == maximum) return;
+  bar.position = position;
+  bar.maximum = maximum;
+  Report(bar, Change::Progress);
 }
 
 void Form::SetRowHeight(Control& grid, int rowHeight) {

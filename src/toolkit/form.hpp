@@ -37,6 +37,7 @@ enum class Kind {
   StringGrid,
   Memo,
   Timer,
+  ProgressBar,  // how far a long task has come: position of maximum
 };
 
 using Handler = std::function<void()>;
@@ -70,6 +71,8 @@ struct Control {
   Picture picture;      // image: what it shows
   int interval = 0;     // timer: milliseconds
   int pageIndex = 0;    // page control: the page shown
+  int position = 0;     // progress bar: 0..maximum done
+  int maximum = 100;
   bool dirty = false;   // paint box: a repaint is pending
 
   Handler onClick;
@@ -83,7 +86,9 @@ struct Control {
 
 // What a backend is told after the model changed a control. A grid's cells are told
 // one at a time (Observer::CellChanged), so that a backend touches only that cell.
-enum class Change { Text, Enabled, Visible, Checked, Font, Background, Geometry, Picture, Repaint, PageIndex, Timer };
+enum class Change {
+  Text, Enabled, Visible, Checked, Font, Background, Geometry, Picture, Repaint, PageIndex, Timer, Progress
+};
 
 class Observer {
  public:
@@ -126,6 +131,8 @@ class Form {
   void SetRowHeight(Control& grid, int rowHeight);
   void SetInterval(Control& timer, int ms);
   void SetPageIndex(Control& pageControl, int index);  // also what a chosen tab does
+  // A progress bar's position out of its maximum (at least 1), the position kept within 0..maximum.
+  void SetProgress(Control& bar, int position, int maximum);
 
   // The image shows a copy of the picture from now on.
   void ShowPicture(Control& image, const Picture& picture);
@@ -173,6 +180,10 @@ class Dialogs {
   virtual void MessageBox(std::string_view text, std::string_view caption) = 0;
   // The edited text on OK, defaultText on Cancel.
   virtual std::string InputBox(std::string_view caption, std::string_view prompt, std::string_view defaultText) = 0;
+  // A file the user saves: a desktop asks where (suggestedName first) and writes it, a
+  // page downloads it. False when the user cancelled, or writing failed (the backend has
+  // said why).
+  virtual bool SaveFile(std::string_view suggestedName, std::string_view mimeType, std::string_view bytes) = 0;
 };
 
 struct Size {

@@ -13,6 +13,9 @@ class LateHost final : public Host {
   std::string InputBox(std::string_view caption, std::string_view prompt, std::string_view defaultText) override {
     return host_->InputBox(caption, prompt, defaultText);
   }
+  bool SaveFile(std::string_view name, std::string_view mimeType, std::string_view bytes) override {
+    return host_->SaveFile(name, mimeType, bytes);
+  }
   Size ForegroundWindowSize() override { return host_->ForegroundWindowSize(); }
   void RequestPageSize(Control& page, Size size) override { host_->RequestPageSize(page, size); }
   Size PageSize(const Control& page) override { return host_->PageSize(page); }

@@ -55,35 +55,7 @@ void TForm1::BuildControls() {
   window.background = toolkit::WindowColour;
   form_.onKeyDown = [this](int key) { FormKeyDown(key); };
 
-  for (const LayoutRecord& r : WindowLayout()) {
-    toolkit::Control* parent = r.parent.empty() ? &window : &Control(r.parent);
-    toolkit::Control c;
-    c.kind = r.kind;
-    c.name = r.name;
-    c.left = r.left;
-    c.top = r.top;
-    c.width = r.width;
-    c.height = r.height;
-    c.text = r.caption;
-    c.font = r.font == FontId::Inherit ? parent->font : MakeFont(r.font);
-    c.checked = (r.flags & flag::Checked) != 0;
-    c.enabled = (r.flags & flag::Disabled) == 0;
-    c.wordWrap = (r.flags & flag::WordWrap) != 0;
-    c.isDefault = (r.flags & flag::Default) != 0;
-    if ((r.flags & flag::OnTheField) != 0) c.background = toolkit::Black;
-    if (r.click != nullptr) c.onClick = [this, click = r.click] { click(*this); };
-    if (r.paint != nullptr) c.onPaint = [this, paint = r.paint](toolkit::Canvas& canvas) { paint(*this, canvas); };
-    if (r.kind == Kind::Image) c.picture.Reset(r.width, r.height, toolkit::White);
-    if (r.kind == Kind::StringGrid) {
-      c.columns = analysis::SummaryColumns;
-      c.rows = store::SlotEntries;
-      c.rowHeight = 20;
-      c.columnWidths.assign(std::begin(SummaryColumnWidths), std::end(SummaryColumnWidths));
-    }
-    if (r.name == "Memo1") c.text = JoinLines(HelpTextLeft());
-    if (r.name == "Memo2") c.text = JoinLines(HelpTextRight());
-    form_.Add(std::move(c), parent);
-  }
+  for (const LayoutRecord& r : WindowLayout()) AddControl(r);
   Control("Timer1").onTimer = [this] { Timer1Timer(); };
   for (const auto& [name, accessible] : AccessibleNames()) Control(name).accessibleName = accessible;
   for (const std::string_view name : TabOrder()) {
@@ -95,7 +67,42 @@ void TForm1::BuildControls() {
     Control("RadioButton" + std::to_string(k + 2)).accessibleName = "Slot " + std::to_string(k);
     Control("CheckBox" + std::to_string(k)).accessibleName = "Show slot " + std::to_string(k);
   }
+  BindControls();
+}
 
+// One control of the window's layout, under its parent.
+void TForm1::AddControl(const LayoutRecord& r) {
+  toolkit::Control* parent = r.parent.empty() ? &form_.Window() : &Control(r.parent);
+  toolkit::Control c;
+  c.kind = r.kind;
+  c.name = r.name;
+  c.left = r.left;
+  c.top = r.top;
+  c.width = r.width;
+  c.height = r.height;
+  c.text = r.caption;
+  c.font = r.font == FontId::Inherit ? parent->font : MakeFont(r.font);
+  c.checked = (r.flags & flag::Checked) != 0;
+  c.enabled = (r.flags & flag::Disabled) == 0;
+  c.wordWrap = (r.flags & flag::WordWrap) != 0;
+  c.isDefault = (r.flags & flag::Default) != 0;
+  if ((r.flags & flag::OnTheField) != 0) c.background = toolkit::Black;
+  if (r.click != nullptr) c.onClick = [this, click = r.click] { click(*this); };
+  if (r.paint != nullptr) c.onPaint = [this, paint = r.paint](toolkit::Canvas& canvas) { paint(*this, canvas); };
+  if (r.kind == Kind::Image) c.picture.Reset(r.width, r.height, toolkit::White);
+  if (r.kind == Kind::StringGrid) {
+    c.columns = analysis::SummaryColumns;
+    c.rows = store::SlotEntries;
+    c.rowHeight = 20;
+    c.columnWidths.assign(std::begin(SummaryColumnWidths), std::end(SummaryColumnWidths));
+  }
+  if (r.name == "Memo1") c.text = JoinLines(HelpTextLeft());
+  if (r.name == "Memo2") c.text = JoinLines(HelpTextRight());
+  form_.Add(std::move(c), parent);
+}
+
+// The members by which the handlers reach their controls.
+void TForm1::BindControls() {
   PageControl1 = &Control("PageControl1");
   TabSheet1 = &Control("TabSheet1");
   TabSheet2 = &Control("TabSheet2");

@@ -15,6 +15,8 @@
 
 namespace polycryst::ui {
 
+struct LayoutRecord;
+
 class TForm1 {
  public:
   // Builds the controls from the layout table and runs the creation initialisation.
@@ -104,6 +106,8 @@ class TForm1 {
   void BuildControls();
   void ShowRunPhase(RunPhase phase);  // enables the run controls as the phase table says
   toolkit::Control& RunControlOf(RunControl control) const;
+  void AddControl(const LayoutRecord& r);
+  void BindControls();
   void FieldSizeChoice(int scale);
   void ShowFieldSize();
   bool AllSlotRadiosEnabled() const;

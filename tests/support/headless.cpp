@@ -1,5 +1,7 @@
 #include "support/headless.hpp"
 
+#include <algorithm>
+
 namespace polycryst::testing {
 
 void HeadlessHost::MessageBox(std::string_view text, std::string_view caption) {
@@ -14,6 +16,12 @@ std::string HeadlessHost::InputBox(std::string_view caption, std::string_view pr
     answers.pop_front();
   }
   return answer ? *answer : std::string(defaultText);
+}
+
+bool HeadlessHost::SaveFile(std::string_view name, std::string_view mimeType, std::string_view bytes) {
+  if (std::find(refusedSaves.begin(), refusedSaves.end(), name) != refusedSaves.end()) return false;
+  saved[std::string(name)] = {std::string(mimeType), std::string(bytes)};
+  return true;
 }
 
 int HeadlessHost::PaintPending(toolkit::Form& form) {

@@ -29,6 +29,8 @@ class HeadlessHost final : public toolkit::Host {
   void MessageBox(std::string_view text, std::string_view caption) override;
   // The next scripted answer; an answer of nullopt, or none left, is Cancel.
   std::string InputBox(std::string_view caption, std::string_view prompt, std::string_view defaultText) override;
+  // Kept by name; a name in refusedSaves is cancelled.
+  bool SaveFile(std::string_view name, std::string_view mimeType, std::string_view bytes) override;
   toolkit::Size ForegroundWindowSize() override { return outerSize; }
   void RequestPageSize(toolkit::Control&, toolkit::Size size) override { pageRequests.push_back(size); }
   toolkit::Size PageSize(const toolkit::Control&) override { return pageSize; }
@@ -45,6 +47,12 @@ class HeadlessHost final : public toolkit::Host {
   toolkit::Size pageSize{1230, 594};
   std::vector<toolkit::Size> pageRequests;
   bool closed = false;
+  struct Saved {
+    std::string mimeType;
+    std::string bytes;
+  };
+  std::map<std::string, Saved> saved;
+  std::vector<std::string> refusedSaves;
   std::map<std::string, std::vector<DrawOp>> drawings;
   std::vector<std::string> paintOrder;
 };

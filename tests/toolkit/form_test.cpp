@@ -70,5 +70,26 @@ TEST(Form, ReplayTellsTheWholeState) {
   EXPECT_EQ(told("Grid", Change::Visible), 0);
 }
 
+// A progress bar's position stays within 0..maximum, and only a change is told.
+TEST(Form, ProgressIsKeptInItsRange) {
+  Form form;
+  Control& bar = form.Add(Made(Kind::ProgressBar, "Bar"), nullptr);
+  Recorder r;
+  form.SetObserver(&r);
+  struct Case {
+    int position, maximum;
+    int shownPosition, shownMaximum;
+  };
+  for (const Case c : {Case{5, 10, 5, 10}, Case{12, 10, 10, 10}, Case{-3, 10, 0, 10}, Case{4, 0, 1, 1}}) {
+    form.SetProgress(bar, c.position, c.maximum);
+    EXPECT_EQ(bar.position, c.shownPosition);
+    EXPECT_EQ(bar.maximum, c.shownMaximum);
+  }
+  const std::size_t told = r.changes.size();
+  form.SetProgress(bar, 1, 1);  // as it stands
+  EXPECT_EQ(r.changes.size(), told);
+  EXPECT_EQ(told, 4u);
+}
+
 }  // namespace
 }  // namespace polycryst::toolkit

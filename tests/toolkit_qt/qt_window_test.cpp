@@ -6,7 +6,10 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileDialog>
 #include <QFontMetrics>
 #include <QImage>
 #include <QInputDialog>
@@ -15,6 +18,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
@@ -388,6 +392,7 @@ TEST_F(QtWindowTest, ChangesFromCodeShowInTheWidgets) {
   cells.rows = 3;
   cells.columns = 2;
   Control& grid = form.Add(std::move(cells), page2);
+  Control& bar = Add(Kind::ProgressBar, "Progress", page2, 10, 120, 200, 20);
   Window();
 
   form.SetText(*label, "a much longer caption than the layout had room for");
@@ -397,6 +402,7 @@ TEST_F(QtWindowTest, ChangesFromCodeShowInTheWidgets) {
   form.SetText(*group, "Other choice");
   form.SetText(*page2, " Renamed ");
   form.SetCell(grid, 1, 2, "cell");
+  form.SetProgress(bar, 37, 140);
   form.SetEnabled(*other, false);
   form.SetVisible(*check, false);
 
@@ -410,6 +416,8 @@ TEST_F(QtWindowTest, ChangesFromCodeShowInTheWidgets) {
   EXPECT_EQ(Window().WidgetOf(*group)->property("title").toString(), "Other choice");
   EXPECT_EQ(Widget<QTabWidget>(*pages)->tabText(1), " Renamed ");
   EXPECT_EQ(Widget<QTableWidget>(grid)->item(2, 1)->text(), "cell");
+  EXPECT_EQ(Widget<QProgressBar>(bar)->value(), 37);
+  EXPECT_EQ(Widget<QProgressBar>(bar)->maximum(), 140);
   EXPECT_FALSE(Window().WidgetOf(*other)->isEnabled());
   EXPECT_TRUE(Window().WidgetOf(*check)->isHidden());
   EXPECT_TRUE(clicks.empty()) << "mirroring runs no handler";
@@ -483,6 +491,42 @@ TEST_F(QtWindowTest, InputBoxGivesTheEditedTextOnOkAndTheDefaultOnCancel) {
     EXPECT_EQ(Window().InputBox("Fit limit", "New limit:", "0.5"), k.expected) << k.accept;
     EXPECT_EQ(prompt, "New limit:");
   }
+}
+
+// The chosen file gets the bytes whole; Cancel writes nothing; a folder that cannot
+// take the file is said in a message, and the old file stays.
+TEST_F(QtWindowTest, SaveFileWritesWhereTheUserChose) {
+  const QString dir = QDir::temp().filePath(QString("polycryst-save-%1").arg(QCoreApplication::applicationPid()));
+  QDir(dir).removeRecursively();
+  ASSERT_TRUE(QDir().mkpath(dir));
+  const QString path = dir + "/table.tsv";
+  struct Case {
+    bool accept;
+    QString target;
+    bool saved;
+    bool message;
+  };
+  for (const Case& k : {Case{true, path, true, false}, Case{false, path, false, false},
+                        Case{true, dir + "/missing/table.tsv", false, true}}) {
+    AnswerDialog([&](QWidget* dialog) {
+      auto* files = qobject_cast<QFileDialog*>(dialog);
+      ASSERT_NE(files, nullptr);
+      if (!k.accept) {
+        files->reject();
+        return;
+      }
+      files->selectFile(k.target);
+      // The message that follows a failed save is answered once it is up.
+      if (k.message) AnswerDialog([](QWidget* box) { EXPECT_NE(qobject_cast<QMessageBox*>(box), nullptr); });
+      static_cast<QDialog*>(files)->accept();
+    });
+    const std::string bytes = k.accept ? std::string("a\tb\n\0z", 7) : "cancelled";
+    EXPECT_EQ(Window().SaveFile("table.tsv", "text/tab-separated-values", bytes), k.saved);
+  }
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll().toStdString(), std::string("a\tb\n\0z", 7));
+  QDir(dir).removeRecursively();
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QEvent>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -21,8 +23,10 @@
 #include <QPainter>
 #include <QPalette>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSaveFile>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionGroupBox>
@@ -362,6 +366,12 @@ void QtWindow::Create(Control& control) {
     case Kind::PaintBox: widget = new PaintBoxWidget(form_, control, parent); break;
     case Kind::StringGrid: widget = MakeGrid(control, parent); break;
     case Kind::Memo: widget = MakeMemo(parent); break;
+    case Kind::ProgressBar: {
+      auto* bar = new QProgressBar(parent);
+      bar->setTextVisible(false);  // the status line beside it says how far
+      widget = bar;
+      break;
+    }
     case Kind::Timer: {
       auto* timer = new QTimer(hook_.get());
       timer->setTimerType(Qt::PreciseTimer);
@@ -445,47 +455,9 @@ void QtWindow::Mirror(Control& control, Change change) {
   QTabWidget* tabs = control.kind == Kind::Page ? TabsOfPage(widget) : nullptr;
   const QSignalBlocker block(widget);
   const QSignalBlocker blockTabs(tabs);
-  const QString text = ToQString(control.text);
 
   switch (change) {
-    case Change::Text:
-      switch (control.kind) {
-        case Kind::Window: widget->setWindowTitle(text); break;
-        case Kind::Page:
-          if (tabs != nullptr) tabs->setTabText(tabs->indexOf(widget), text);
-          break;
-        case Kind::Label:
-          static_cast<QLabel*>(widget)->setText(text);
-          FitToText(control, widget);
-          break;
-        case Kind::Button:
-        case Kind::BitButton:
-        case Kind::Radio:
-          static_cast<QAbstractButton*>(widget)->setText(text);
-          FitToText(control, widget);
-          break;
-        case Kind::Edit: {
-          // Typing reports the text it already shows: setting it again would move the cursor.
-          auto* edit = static_cast<QLineEdit*>(widget);
-          if (edit->text() != text) edit->setText(text);
-          break;
-        }
-        case Kind::GroupBox:
-          static_cast<QGroupBox*>(widget)->setTitle(text);
-          FitToText(control, widget);
-          break;
-        case Kind::Memo: {
-          auto* memo = static_cast<QPlainTextEdit*>(widget);
-          if (memo->toPlainText() != text) {
-            memo->setPlainText(text);
-            memo->moveCursor(QTextCursor::Start);
-            memo->verticalScrollBar()->setValue(0);
-          }
-          break;
-        }
-        default: break;  // a check box shows no caption
-      }
-      break;
+    case Change::Text: MirrorText(control, widget, tabs); break;
     case Change::Enabled: widget->setEnabled(control.enabled); break;
     case Change::Visible:
       if (control.kind == Kind::Page) {
@@ -512,6 +484,53 @@ void QtWindow::Mirror(Control& control, Change change) {
       if (auto* pages = qobject_cast<QTabWidget*>(widget)) pages->setCurrentIndex(control.pageIndex);
       break;
     case Change::Timer: break;
+    case Change::Progress:
+      if (auto* bar = qobject_cast<QProgressBar*>(widget)) {
+        bar->setRange(0, control.maximum);
+        bar->setValue(control.position);
+      }
+      break;
+  }
+}
+
+// A control's caption or text, shown as its kind shows it; tabs: a page's tab widget.
+void QtWindow::MirrorText(const Control& control, QWidget* widget, QTabWidget* tabs) {
+  const QString text = ToQString(control.text);
+  switch (control.kind) {
+    case Kind::Window: widget->setWindowTitle(text); break;
+    case Kind::Page:
+      if (tabs != nullptr) tabs->setTabText(tabs->indexOf(widget), text);
+      break;
+    case Kind::Label:
+      static_cast<QLabel*>(widget)->setText(text);
+      FitToText(control, widget);
+      break;
+    case Kind::Button:
+    case Kind::BitButton:
+    case Kind::Radio:
+      static_cast<QAbstractButton*>(widget)->setText(text);
+      FitToText(control, widget);
+      break;
+    case Kind::Edit: {
+      // Typing reports the text it already shows: setting it again would move the cursor.
+      auto* edit = static_cast<QLineEdit*>(widget);
+      if (edit->text() != text) edit->setText(text);
+      break;
+    }
+    case Kind::GroupBox:
+      static_cast<QGroupBox*>(widget)->setTitle(text);
+      FitToText(control, widget);
+      break;
+    case Kind::Memo: {
+      auto* memo = static_cast<QPlainTextEdit*>(widget);
+      if (memo->toPlainText() != text) {
+        memo->setPlainText(text);
+        memo->moveCursor(QTextCursor::Start);
+        memo->verticalScrollBar()->setValue(0);
+      }
+      break;
+    }
+    default: break;  // a check box shows no caption
   }
 }
 
@@ -716,6 +735,23 @@ std::string QtWindow::InputBox(std::string_view caption, std::string_view prompt
   const QString text = QInputDialog::getText(top_.get(), ToQString(caption), ToQString(prompt), QLineEdit::Normal,
                                              ToQString(defaultText), &ok);
   return ok ? text.toStdString() : std::string(defaultText);
+}
+
+bool QtWindow::SaveFile(std::string_view suggestedName, std::string_view mimeType, std::string_view bytes) {
+  const QString name = ToQString(suggestedName);
+  const QString suffix = QFileInfo(name).suffix();
+  const QString filter = suffix.isEmpty() ? QString() : QString("%1 (*.%2)").arg(ToQString(mimeType), suffix);
+  const QString path = QFileDialog::getSaveFileName(top_.get(), "Save", name, filter);
+  if (path.isEmpty()) return false;  // cancelled
+  // Written beside the target and renamed into place: a failed save leaves the old file.
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly) ||
+      file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()) ||
+      !file.commit()) {
+    MessageBox(QString("%1 could not be saved: %2").arg(path, file.errorString()).toStdString(), "Save");
+    return false;
+  }
+  return true;
 }
 
 Size QtWindow::ForegroundWindowSize() {

@@ -14,6 +14,7 @@ class QEvent;
 class QGroupBox;
 class QObject;
 class QRect;
+class QTabWidget;
 class QTimer;
 class QWidget;
 
@@ -46,6 +47,7 @@ class QtWindow final : public Host, public Observer {
 
   void MessageBox(std::string_view text, std::string_view caption) override;
   std::string InputBox(std::string_view caption, std::string_view prompt, std::string_view defaultText) override;
+  bool SaveFile(std::string_view suggestedName, std::string_view mimeType, std::string_view bytes) override;
   Size ForegroundWindowSize() override;
   void RequestPageSize(Control& page, Size size) override;
   Size PageSize(const Control& page) override;
@@ -57,6 +59,7 @@ class QtWindow final : public Host, public Observer {
   void Create(Control& control);
   void Connect(Control& control, QWidget* widget);
   void Mirror(Control& control, Change change);
+  void MirrorText(const Control& control, QWidget* widget, QTabWidget* tabs);
   void ApplyColours(const Control& control, QWidget* widget);
   void ApplyGeometry(const Control& control, QWidget* widget);
   void ApplyTimer(const Control& control);

@@ -22,12 +22,15 @@ void pcw_js_page_index(int element, int index);
 // The element's place in the Tab order, from 1; a page control's is its tabs'.
 void pcw_js_tab_order(int element, int order);
 void pcw_js_timer(int element, int enabled, int interval);
+void pcw_js_progress(int element, int position, int maximum);
 void pcw_js_picture(int element);  // the image's picture changed
 void pcw_js_repaint(int element);  // a paint surface is marked
 void pcw_js_activate();            // the window is built: the first activation may run
 void pcw_js_message(const char* caption, const char* text);
 char* pcw_js_input(const char* caption, const char* prompt, const char* defaultText);  // malloc'd
 void pcw_js_close();
+// Downloads size bytes from data as a file of that name and type.
+void pcw_js_save(const char* name, const char* mimeType, const char* data, int size);
 
 void pcw_js_begin_paint(int element);
 void pcw_js_fill_runs(int element, const std::int32_t* runs, int count);  // x, y, n, rgb each

@@ -22,7 +22,7 @@ mergeInto(LibraryManager.library, {
     closed: false,
     // Kinds, as toolkit::Kind numbers them.
     K: {Window: 0, PageControl: 1, Page: 2, Label: 3, Button: 4, BitButton: 5, Radio: 6, CheckBox: 7,
-        Edit: 8, GroupBox: 9, Image: 10, PaintBox: 11, StringGrid: 12, Memo: 13, Timer: 14},
+        Edit: 8, GroupBox: 9, Image: 10, PaintBox: 11, StringGrid: 12, Memo: 13, Timer: 14, ProgressBar: 15},
     TabHeight: 30,
 
     rgb: function(c) {
@@ -169,6 +169,135 @@ mergeInto(LibraryManager.library, {
       event.preventDefault();  // the model decides: no click of the browser's own as well
       _pcw_key(PCW.win, 13, e);
     },
+
+    div: function(className) {
+      const el = document.createElement('div');
+      el.className = className;
+      return el;
+    },
+    // The element of a control of each kind but the timer, and the part of it that acts
+    // (a button, a box, an entry) where there is one: [element, input].
+    makeElement: function(e, kind, parent, name, wordWrap) {
+      const K = PCW.K;
+      switch (kind) {
+        case K.Window: {
+          const el = PCW.div('pcw-window');
+          document.getElementById('polycryst').appendChild(el);
+          return [el, null];
+        }
+        case K.PageControl: return [PCW.makePageControl(e), null];
+        case K.Page: return [PCW.makePage(e, parent, name), null];
+        case K.Label: return [PCW.div(wordWrap ? 'pcw-label pcw-wrap' : 'pcw-label'), null];
+        case K.Button:
+        case K.BitButton: {
+          const button = document.createElement('button');
+          button.type = 'button';
+          button.className = 'pcw-button';
+          button.addEventListener('click', function() { _pcw_click(PCW.win, e); });
+          return [button, button];
+        }
+        case K.Radio:
+        case K.CheckBox: return PCW.makeToggle(e, kind, parent);
+        case K.Edit: {
+          const input = document.createElement('input');
+          input.type = 'text';
+          input.className = 'pcw-edit';
+          input.spellcheck = false;
+          input.autocomplete = 'off';
+          input.addEventListener('input', function() { PCW.typed(e, input.value); });
+          return [input, input];
+        }
+        case K.GroupBox: return [PCW.makeGroupBox(name), null];
+        case K.Image:
+        case K.PaintBox: {
+          const canvas = document.createElement('canvas');
+          canvas.className = 'pcw-canvas';
+          canvas.setAttribute('role', 'img');
+          return [canvas, null];
+        }
+        case K.StringGrid: {
+          const el = PCW.div('pcw-grid');
+          el.appendChild(document.createElement('table'));
+          return [el, null];
+        }
+        case K.Memo: {
+          const memo = document.createElement('textarea');
+          memo.className = 'pcw-memo';
+          memo.spellcheck = false;
+          memo.addEventListener('input', function() { PCW.typed(e, memo.value); });
+          return [memo, memo];
+        }
+        case K.ProgressBar: {
+          const bar = document.createElement('progress');
+          bar.className = 'pcw-progress';
+          bar.max = 100;
+          bar.value = 0;
+          return [bar, null];
+        }
+      }
+    },
+    makePageControl: function(e) {
+      const el = PCW.div('pcw-pages');
+      const strip = PCW.div('pcw-tabs');
+      strip.setAttribute('role', 'tablist');
+      el.appendChild(strip);
+      PCW.pages[e] = [];
+      return el;
+    },
+    // A page, and its tab in the strip of its page control.
+    makePage: function(e, parent, name) {
+      const el = PCW.div('pcw-page');
+      el.setAttribute('role', 'tabpanel');
+      el.style.left = '2px';
+      el.style.top = PCW.TabHeight + 'px';
+      el.style.width = PCW.pageWidth + 'px';
+      el.style.height = PCW.pageHeight + 'px';
+      const tab = document.createElement('button');
+      tab.type = 'button';
+      tab.className = 'pcw-tab';
+      tab.setAttribute('role', 'tab');
+      tab.id = name + 'Tab';
+      const index = PCW.pages[parent].length;
+      tab.addEventListener('click', function() { _pcw_page(PCW.win, parent, index); });
+      PCW.els[parent].firstChild.appendChild(tab);
+      PCW.pages[parent].push(e);
+      PCW.tabs[e] = tab;
+      return el;
+    },
+    // A radio button or a check box: [the label holding it and its caption, the box].
+    makeToggle: function(e, kind, parent) {
+      const radio = kind === PCW.K.Radio;
+      const el = document.createElement('label');
+      el.className = radio ? 'pcw-radio' : 'pcw-check';
+      const input = document.createElement('input');
+      input.type = radio ? 'radio' : 'checkbox';
+      if (radio) input.name = 'pcw-group-' + parent;
+      const caption = document.createElement('span');
+      el.appendChild(input);
+      el.appendChild(caption);
+      // The browser has already changed the box; the model says what the click means.
+      input.addEventListener('click', function(event) {
+        input.checked = !!input.dataset.checked;
+        _pcw_click(PCW.win, e);
+      });
+      return [el, input];
+    },
+    makeGroupBox: function(name) {
+      const el = PCW.div('pcw-group');
+      el.setAttribute('role', 'group');
+      const caption = document.createElement('span');
+      caption.className = 'pcw-legend';
+      caption.id = name + 'Caption';
+      el.setAttribute('aria-labelledby', caption.id);
+      el.appendChild(caption);
+      return el;
+    },
+    makeTimer: function(e) {
+      const channel = new MessageChannel();
+      const t = {on: false, interval: 0, due: 0, pending: false, handle: 0, channel: channel};
+      channel.port1.onmessage = function() { t.pending = false; PCW.tick(e); };
+      PCW.timers[e] = t;
+    },
   },
 
   pcw_js_init__deps: ['$PCW'],
@@ -192,118 +321,11 @@ mergeInto(LibraryManager.library, {
     const accessible = UTF8ToString(accessiblePtr);
     PCW.kinds[e] = kind;
     PCW.parents[e] = parent;
-    let el = null;
-    let input = null;
-    switch (kind) {
-      case K.Window:
-        el = document.createElement('div');
-        el.className = 'pcw-window';
-        document.getElementById('polycryst').appendChild(el);
-        break;
-      case K.PageControl: {
-        el = document.createElement('div');
-        el.className = 'pcw-pages';
-        const strip = document.createElement('div');
-        strip.className = 'pcw-tabs';
-        strip.setAttribute('role', 'tablist');
-        el.appendChild(strip);
-        PCW.pages[e] = [];
-        break;
-      }
-      case K.Page: {
-        el = document.createElement('div');
-        el.className = 'pcw-page';
-        el.setAttribute('role', 'tabpanel');
-        el.style.left = '2px';
-        el.style.top = PCW.TabHeight + 'px';
-        el.style.width = PCW.pageWidth + 'px';
-        el.style.height = PCW.pageHeight + 'px';
-        const tab = document.createElement('button');
-        tab.type = 'button';
-        tab.className = 'pcw-tab';
-        tab.setAttribute('role', 'tab');
-        tab.id = name + 'Tab';
-        const index = PCW.pages[parent].length;
-        tab.addEventListener('click', function() { _pcw_page(PCW.win, parent, index); });
-        PCW.els[parent].firstChild.appendChild(tab);
-        PCW.pages[parent].push(e);
-        PCW.tabs[e] = tab;
-        break;
-      }
-      case K.Label:
-        el = document.createElement('div');
-        el.className = wordWrap ? 'pcw-label pcw-wrap' : 'pcw-label';
-        break;
-      case K.Button:
-      case K.BitButton:
-        el = input = document.createElement('button');
-        input.type = 'button';
-        input.className = 'pcw-button';
-        input.addEventListener('click', function() { _pcw_click(PCW.win, e); });
-        break;
-      case K.Radio:
-      case K.CheckBox: {
-        el = document.createElement('label');
-        el.className = kind === K.Radio ? 'pcw-radio' : 'pcw-check';
-        input = document.createElement('input');
-        input.type = kind === K.Radio ? 'radio' : 'checkbox';
-        if (kind === K.Radio) input.name = 'pcw-group-' + parent;
-        const caption = document.createElement('span');
-        el.appendChild(input);
-        el.appendChild(caption);
-        // The browser has already changed the box; the model says what the click means.
-        input.addEventListener('click', function(event) {
-          input.checked = !!input.dataset.checked;
-          _pcw_click(PCW.win, e);
-        });
-        break;
-      }
-      case K.Edit:
-        el = input = document.createElement('input');
-        input.type = 'text';
-        input.className = 'pcw-edit';
-        input.spellcheck = false;
-        input.autocomplete = 'off';
-        input.addEventListener('input', function() { PCW.typed(e, input.value); });
-        break;
-      case K.GroupBox: {
-        el = document.createElement('div');
-        el.className = 'pcw-group';
-        el.setAttribute('role', 'group');
-        const caption = document.createElement('span');
-        caption.className = 'pcw-legend';
-        caption.id = name + 'Caption';
-        el.setAttribute('aria-labelledby', caption.id);
-        el.appendChild(caption);
-        break;
-      }
-      case K.Image:
-      case K.PaintBox:
-        el = document.createElement('canvas');
-        el.className = 'pcw-canvas';
-        el.setAttribute('role', 'img');
-        break;
-      case K.StringGrid: {
-        el = document.createElement('div');
-        el.className = 'pcw-grid';
-        const table = document.createElement('table');
-        el.appendChild(table);
-        break;
-      }
-      case K.Memo:
-        el = input = document.createElement('textarea');
-        input.className = 'pcw-memo';
-        input.spellcheck = false;
-        input.addEventListener('input', function() { PCW.typed(e, input.value); });
-        break;
-      case K.Timer: {
-        const channel = new MessageChannel();
-        const t = {on: false, interval: 0, due: 0, pending: false, handle: 0, channel: channel};
-        channel.port1.onmessage = function() { t.pending = false; PCW.tick(e); };
-        PCW.timers[e] = t;
-        return;
-      }
+    if (kind === K.Timer) {
+      PCW.makeTimer(e);
+      return;
     }
+    const [el, input] = PCW.makeElement(e, kind, parent, name, wordWrap);
     el.dataset.pcw = e;
     (input || el).id = name;
     if (input && input !== el) el.id = name + 'Box';
@@ -315,6 +337,14 @@ mergeInto(LibraryManager.library, {
     } else if (parent >= 0 && kind !== K.Window) {
       PCW.els[parent].appendChild(el);
     }
+  },
+
+  pcw_js_progress__deps: ['$PCW'],
+  pcw_js_progress: function(e, position, maximum) {
+    const el = PCW.els[e];
+    if (!el) return;
+    el.max = maximum;
+    el.value = position;
   },
 
   pcw_js_text__deps: ['$PCW'],
@@ -526,6 +556,19 @@ mergeInto(LibraryManager.library, {
     const p = _malloc(size);
     stringToUTF8(answer, p, size);
     return p;
+  },
+
+  pcw_js_save: function(namePtr, typePtr, data, size) {
+    const type = UTF8ToString(typePtr);
+    const blob = new Blob([HEAPU8.slice(data, data + size)], {type: type});
+    const url = URL.createObjectURL(blob);
+    const a = document.createElement('a');
+    a.href = url;
+    a.download = UTF8ToString(namePtr);
+    document.body.appendChild(a);
+    a.click();
+    a.remove();
+    setTimeout(function() { URL.revokeObjectURL(url); }, 10000);
   },
 
   pcw_js_close__deps: ['$PCW'],

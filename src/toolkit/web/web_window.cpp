@@ -91,6 +91,9 @@ void WebWindow::Mirror(Control& control, Change change) {
       if (control.kind == Kind::Image) pcw_js_picture(e);
       break;
     case Change::Repaint: pcw_js_repaint(e); break;
+    case Change::Progress:
+      if (control.kind == Kind::ProgressBar) pcw_js_progress(e, control.position, control.maximum);
+      break;
   }
 }
 
@@ -105,6 +108,13 @@ std::string WebWindow::InputBox(std::string_view caption, std::string_view promp
   std::string text(answer);
   std::free(answer);
   return text;
+}
+
+// The browser downloads it; whether the user keeps it is the browser's business.
+bool WebWindow::SaveFile(std::string_view suggestedName, std::string_view mimeType, std::string_view bytes) {
+  pcw_js_save(std::string(suggestedName).c_str(), std::string(mimeType).c_str(), bytes.data(),
+              static_cast<int>(bytes.size()));
+  return true;
 }
 
 Size WebWindow::ForegroundWindowSize() { return {form_.Window().width, form_.Window().height}; }

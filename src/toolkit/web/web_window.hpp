@@ -30,6 +30,7 @@ class WebWindow final : public Host, public Observer {
 
   void MessageBox(std::string_view text, std::string_view caption) override;
   std::string InputBox(std::string_view caption, std::string_view prompt, std::string_view defaultText) override;
+  bool SaveFile(std::string_view suggestedName, std::string_view mimeType, std::string_view bytes) override;
   Size ForegroundWindowSize() override;
   void RequestPageSize(Control& page, Size size) override;
   Size PageSize(const Control& page) override;
