@@ -61,10 +61,10 @@ LineResult ParseLine(std::string_view line) {
     const runs::RunTextResult parsed = runs::ParseRunText(word);
     if (parsed.error == runs::RunTextError::NotARun) {
       return {std::nullopt,
-              "unknown word " + toolkit::Quote(word) + ": " + std::string(runs::RunTextReason(parsed.error))};
+              "unknown word " + toolkit::Quote(word) + ": " + runs::RunTextReason(parsed.error)};
     }
     if (!parsed.conditions) {
-      return {std::nullopt, toolkit::Quote(word) + ": " + std::string(runs::RunTextReason(parsed.error))};
+      return {std::nullopt, toolkit::Quote(word) + ": " + runs::RunTextReason(parsed.error)};
     }
     if (runWord) {
       return {std::nullopt,

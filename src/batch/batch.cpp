@@ -41,7 +41,7 @@ std::string StartFailure(sim::StartResult result) {
 
 bool Batch::Run(const BatchOptions& options, std::string& error) {
   if (options.repeats > 1) return RunRepeats(options, error);
-  experiment_.SetFitUpperLimit(options.fitLimit);
+  experiment_.SetFitLimits(options.fitFrom, options.fitLimit);
   experiment_.SetThreads(options.threads);
   experiment_.UsePlainStep(options.plainStep);
   experiment_.Seed(options.seed);
@@ -64,11 +64,12 @@ bool Batch::Run(const BatchOptions& options, std::string& error) {
 }
 
 bool Batch::RunRepeats(const BatchOptions& options, std::string& error) {
-  experiment_.SetFitUpperLimit(options.fitLimit);
+  experiment_.SetFitLimits(options.fitFrom, options.fitLimit);
   analysis::LabSetup lab;
   for (const RunSpec& run : options.runs) lab.lines.push_back({run, 0});
   lab.repeats = options.repeats;
   lab.seed = options.seed;
+  lab.fitFrom = options.fitFrom;
   lab.fitLimit = options.fitLimit;
   const int jobs = analysis::LabJobCount(lab);
   const bool slots = options.runs.size() <= static_cast<std::size_t>(store::SlotCount);
@@ -304,9 +305,10 @@ int RunAndWrite(const BatchOptions& options, std::ostream& out, std::ostream& er
 
 }  // namespace
 
-int RunCommandLine(std::span<const std::string_view> args, std::ostream& out, std::ostream& err) {
+int RunCommandLine(std::span<const std::string_view> args, std::ostream& out, std::ostream& err,
+                   const LabReader& readLab) {
   try {
-    const ParseResult parsed = ParseArguments(args);
+    const ParseResult parsed = ParseArguments(args, readLab);
     if (!parsed.options) {
       err << Program << parsed.error << '\n';
       return 2;

@@ -52,11 +52,13 @@ RunTextResult ParseRunText(std::string_view text, const sim::RunConditions& cond
   return {run, RunTextError::None};
 }
 
-std::string_view RunTextReason(RunTextError error) {
+std::string RunTextReason(RunTextError error) {
   switch (error) {
     case RunTextError::NotARun: return "a run is spherulite:N or cylindrite:N:H";
-    case RunTextError::BadNuclei: return "the number of nuclei N must be an integer from 1 to 2500";
-    case RunTextError::BadHeight: return "the cylindrite height H must be an integer from 1 to 180";
+    case RunTextError::BadNuclei:
+      return "the number of nuclei N must be an integer from 1 to " + std::to_string(sim::MaxNuclei);
+    case RunTextError::BadHeight:
+      return "the cylindrite height H must be an integer from 1 to " + std::to_string(sim::MaxNeedleHeight);
     case RunTextError::None: break;
   }
   return {};

@@ -35,7 +35,7 @@ RunTextResult ParseRunText(std::string_view text, const sim::RunConditions& cond
 
 // "a run is spherulite:N or cylindrite:N:H", "the number of nuclei N must be ...", ...;
 // empty for None.
-std::string_view RunTextReason(RunTextError error);
+std::string RunTextReason(RunTextError error);
 
 // "spherulite:25", "cylindrite:100:10": what ParseRunText reads back to the same mode,
 // nuclei and height.

@@ -41,6 +41,7 @@ struct ToolRun {
 };
 
 struct ToolSettings {
+  std::string standardInput = {};                // a file for standard input; empty: the test's own
   std::string standardOutput = {};               // a file for standard output; empty: captured
   std::string standardError = {};                // a file for standard error; empty: captured
   bool append = false;                           // those files opened to append, as the shell's >> does
@@ -68,7 +69,9 @@ inline ToolRun RunTool(const fs::path& dir, const std::vector<std::string>& args
   if (pid == 0) {
     const int out = ::open(outPath.c_str(), mode, 0666);
     const int err = ::open(errPath.c_str(), mode, 0666);
-    if (out < 0 || err < 0 || ::chdir(dir.c_str()) != 0) ::_exit(126);
+    const int in = settings.standardInput.empty() ? 0 : ::open(settings.standardInput.c_str(), O_RDONLY);
+    if (in < 0 || out < 0 || err < 0 || ::chdir(dir.c_str()) != 0) ::_exit(126);
+    ::dup2(in, 0);
     ::dup2(out, 1);
     ::dup2(err, 2);
     if (settings.ordinaryUser && ::geteuid() == 0 &&
