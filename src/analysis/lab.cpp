@@ -20,6 +20,7 @@ constexpr std::string_view DefaultLab =
     "cylindrite:100:40\n";
 
 constexpr std::string_view FieldWord = "field=";
+constexpr std::string_view ByteOrderMark = "\xef\xbb\xbf";
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
 
@@ -89,6 +90,8 @@ std::string LabParseError::Message() const {
 }
 
 LabParseResult ParseLabLines(std::string_view text) {
+  // An editor may begin a UTF-8 file with the byte order mark.
+  if (text.starts_with(ByteOrderMark)) text.remove_prefix(ByteOrderMark.size());
   LabParseResult result;
   int lineNumber = 0;
   for (std::size_t start = 0; start <= text.size();) {

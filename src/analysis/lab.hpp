@@ -9,7 +9,8 @@
 //   cylindrite:100:10 field=500   ... in another field: field=500|1000|2000
 //
 // Words are separated by blanks or tabs; a blank line and everything from '#' on is
-// ignored. A line holds one run and at most one field=.
+// ignored, and so is a byte order mark at the start. A line holds one run and at most
+// one field=; lines end in a line feed, with or without a carriage return.
 //
 // The runs of a lab are jobs 0 .. LabJobCount - 1: job j is repeat i (from 1) of the
 // line at index l, j = l * repeats + (i - 1), a run of its own in a freshly started

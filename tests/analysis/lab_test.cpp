@@ -19,7 +19,7 @@ sim::RunConditions Conditions(SlotMode mode, int nuclei, int height, int fieldSc
 
 TEST(ParseLabLines, OneConditionPerLine) {
   const LabParseResult r = ParseLabLines(
-      "# a lab\n"
+      "\xef\xbb\xbf# a lab, as an editor may save it\n"
       "spherulite:25\n"
       "\n"
       "  cylindrite:100:10\tfield=500   # thin needles\r\n"

@@ -67,7 +67,7 @@ TEST(LabFile, GivesTheBatchOfItsRunsOnTheCommandLine) {
   fs::remove_all(dir);
 }
 
-// The lab file the README shows is the one the window and the page start with.
+// The lab file the README shows is the default lab, which every front end starts with.
 TEST(LabFile, TheReadmesLabIsTheDefaultLab) {
   std::istringstream readme(ReadFile(fs::path(POLYCRYST_SOURCE_DIR) / "README.md"));
   std::string line;
