@@ -12,7 +12,7 @@ namespace polycryst::analysis {
 namespace {
 
 using toolkit::FormatPicture;
-using RunSpec = sim::RunConditions;
+using Conditions = sim::RunConditions;
 
 constexpr std::string_view Fixed = FigurePicture;        // Tend, t*, X*, t1/2, n, Log(K)
 constexpr std::string_view Scientific = DensityPicture;  // ND(exp)
@@ -29,8 +29,8 @@ constexpr OptionalFigure OptionalFigures[] = {
     {&SlotFigures::ndExp, &RunSummary::ndExp},
 };
 
-bool IsSpherulite(const RunSpec& run) { return run.mode == store::SlotMode::Spherulite; }
-int Cells(const RunSpec& run) { return sim::FieldCellsOf(run.fieldScale); }
+bool IsSpherulite(const Conditions& run) { return run.mode == store::SlotMode::Spherulite; }
+int Cells(const Conditions& run) { return sim::FieldCellsOf(run.fieldScale); }
 
 // The window's picture, except that a zero, which the pictures leave blank, shows: a
 // blank cell of the statistics means that the figure does not exist.
@@ -49,7 +49,7 @@ std::string Number(double v) {
 std::string Number(const std::optional<double>& v) { return v ? Number(*v) : std::string(); }
 
 // The conditions' columns of both CSV files.
-void AppendConditions(std::string& line, const RunSpec& run) {
+void AppendConditions(std::string& line, const Conditions& run) {
   line += IsSpherulite(run) ? "spherulite," : "cylindrite,";
   line += std::to_string(run.nuclei) + ',';
   line += (IsSpherulite(run) ? std::string() : std::to_string(run.height)) + ',';
@@ -180,7 +180,7 @@ std::string StatsTable(std::span<const RunSummary> summaries) {
   };
   appendRow(header);
   for (const RunSummary& s : summaries) {
-    const RunSpec& run = s.conditions;
+    const Conditions& run = s.conditions;
     std::vector<std::string> row = {std::to_string(s.run)};
     const auto conditions = ConditionsText(Cells(run), run.mode, run.nuclei, IsSpherulite(run) ? 0 : run.height);
     row.insert(row.end(), conditions.begin(), conditions.end());

@@ -13,7 +13,7 @@ namespace {
 
 using polycryst::testing::Rows;
 using polycryst::testing::Split;
-using RunSpec = sim::RunConditions;
+using Conditions = sim::RunConditions;
 
 // t½ and the log K at the theory's n follow the other figures, as they stand in the struct.
 SlotFigures Figures(double tend, bool atLimit, std::optional<double> tStar, std::optional<double> xStar,
@@ -26,9 +26,9 @@ SlotFigures Figures(double tend, bool atLimit, std::optional<double> tStar, std:
 // without a rate maximum and one without a fit; two repeats, one at the step limit
 // before X reached 0.5; and a single repeat.
 std::vector<RunRecord> HandTable() {
-  const RunSpec spherulites{store::SlotMode::Spherulite, 25, 0, 2, sim::Plate::Off};
-  const RunSpec cylindrites{store::SlotMode::Cylindrite, 10, 5, 1, sim::Plate::On};
-  const RunSpec single{store::SlotMode::Spherulite, 7, 0, 4, sim::Plate::Off};
+  const Conditions spherulites{store::SlotMode::Spherulite, 25, 0, 2, sim::Plate::Off};
+  const Conditions cylindrites{store::SlotMode::Cylindrite, 10, 5, 1, sim::Plate::On};
+  const Conditions single{store::SlotMode::Spherulite, 7, 0, 4, sim::Plate::Off};
   return {
       {1, 1, 5, spherulites, Figures(100, false, 40, 0.25, 2.0, -4.0, 2e-5, 50, -4.25)},
       {1, 2, 6, spherulites, Figures(200, false, {}, {}, 1.0, -3.0, 6e-5, 70, -3.75)},
