@@ -1,5 +1,6 @@
 // The command line of polycryst-batch. The input is split into arguments at NUL bytes.
-// Only rejected argument lists reach RunCommandLine, so that no run is started.
+// Only rejected argument lists reach RunCommandLine, so that no run is started. No
+// --lab file can be read (nor standard input, which would wait): a --lab is refused.
 
 #include <charconv>
 #include <cmath>
@@ -107,6 +108,11 @@ Expected ExpectedOptions(const std::vector<std::string_view>& args) {
   return expected;
 }
 
+bool NoLabFile(std::string_view, std::string&, std::string& error) {
+  error = "no file is read while fuzzing";
+  return false;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -123,7 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const std::string shown = Joined(args);
 
-  const auto result = ParseArguments(args);
+  const auto result = ParseArguments(args, NoLabFile);
   if (result.options) {
     const auto& options = *result.options;
     const Expected model = ExpectedOptions(args);
@@ -160,6 +166,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     FUZZ_REQUIRE(std::isfinite(options.fitLimit) && options.fitLimit >= 0.9 && options.fitLimit <= 0.99999,
                  "fit limit %.17g from%s", options.fitLimit, shown.c_str());
+    FUZZ_REQUIRE(std::isfinite(options.fitFrom) && options.fitFrom >= 0 && options.fitFrom <= 0.5,
+                 "fit from %.17g from%s", options.fitFrom, shown.c_str());
 
     const std::vector<RunSpec>& expected = model.runs;
     if (expected.empty()) {
@@ -186,7 +194,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::ostringstream out;
   std::ostringstream err;
-  const int status = RunCommandLine(args, out, err);
+  const int status = RunCommandLine(args, out, err, NoLabFile);
   FUZZ_REQUIRE(status == 2, "RunCommandLine returned %d for a rejected command line:%s", status, shown.c_str());
   FUZZ_REQUIRE(out.str().empty(), "RunCommandLine wrote \"%s\" to its output for%s", Printable(out.str()).c_str(),
                shown.c_str());

@@ -23,6 +23,7 @@ Spread Describe(std::span<const double> values) {
     double squares = 0.0;
     for (const double v : values) squares += (v - s.mean) * (v - s.mean);
     s.sd = std::sqrt(squares / (s.count - 1));
+    s.se = *s.sd / std::sqrt(static_cast<double>(s.count));
   }
   return s;
 }

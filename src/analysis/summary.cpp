@@ -3,11 +3,30 @@
 #include <algorithm>
 #include <cmath>
 
+#include "analysis/theory.hpp"
+#include "runs/avrami.hpp"
 #include "toolkit/format.hpp"
 
 namespace polycryst::analysis {
 
 using toolkit::FormatPicture;
+
+namespace {
+
+// X never falls during a run: the first step at or above one half and the one before.
+std::optional<double> HalfTime(const store::SlotStore& store, int k) {
+  const int steps = std::clamp(store.SlotSteps[k], 0, store::MaxStepLimit);
+  const auto& x = store.SlotX[k];
+  const auto& t = store.SlotTime[k];
+  for (int i = 0; i <= steps; ++i) {
+    if (x[i] < 0.5) continue;
+    if (i == 0 || x[i] == 0.5) return t[i];
+    return t[i - 1] + (0.5 - x[i - 1]) * (t[i] - t[i - 1]) / (x[i] - x[i - 1]);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
 
 SummaryRow SummaryRowText(const store::SlotStore& store, int k) {
   SummaryRow row;
@@ -50,7 +69,9 @@ SlotFigures SummaryFigures(const store::SlotStore& store, int k) {
     f.n = store.SlotAvramiN[k];
     f.logK = store.SlotLogK[k];
     f.ndExp = std::pow(10.0, store.SlotLogK[k]) / store.SlotShape[k];
+    f.logKFixedN = runs::AvramiLogKWithN(store, k, TheoryAvramiN(store.SlotMode[k]));
   }
+  f.tHalf = HalfTime(store, k);
   return f;
 }
 

@@ -32,6 +32,8 @@ SummaryRow SummaryRowText(const store::SlotStore& store, int k);
 // The results of the row as numbers, for files that other programs read. What the row
 // leaves blank is absent here; t* and X*, which the row shows blank for a peak step of
 // 0, are absent then too: the run has no rate maximum (every cylindrite run has none).
+// Besides, two figures the row does not show: the half time and the log K of the fit
+// with n held at the theory's (analysis/theory.hpp).
 struct SlotFigures {
   double tend = 0.0;         // SlotSteps x TimeUnit
   bool atStepLimit = false;  // the run was stopped at its step limit: Tend is a lower bound
@@ -40,6 +42,13 @@ struct SlotFigures {
   std::optional<double> n;      // the fit's n, log K and ND(exp) when it gave n > 0
   std::optional<double> logK;
   std::optional<double> ndExp;  // 10^logK / SlotShape
+  // t½, where X = 0.5: the time between the two steps around it, linear in X between
+  // them (the step's own time where X is exactly 0.5); absent if X never reaches 0.5.
+  std::optional<double> tHalf;
+  // log K of the fit with n held at the theory's for the run's mode, on the same points
+  // (runs::AvramiLogKWithN); absent where n is, so that it is taken over the same runs.
+  std::optional<double> logKFixedN;
+  friend bool operator==(const SlotFigures&, const SlotFigures&) = default;
 };
 
 // For a slot that holds a run.

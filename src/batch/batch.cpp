@@ -14,6 +14,7 @@
 
 #include "analysis/export.hpp"
 #include "analysis/figures.hpp"
+#include "analysis/lab.hpp"
 #include "analysis/summary.hpp"
 #include "batch/output_file.hpp"
 #include "batch/png_writer.hpp"
@@ -40,7 +41,7 @@ std::string StartFailure(sim::StartResult result) {
 
 bool Batch::Run(const BatchOptions& options, std::string& error) {
   if (options.repeats > 1) return RunRepeats(options, error);
-  experiment_.SetFitUpperLimit(options.fitLimit);
+  experiment_.SetFitLimits(options.fitFrom, options.fitLimit);
   experiment_.SetThreads(options.threads);
   experiment_.UsePlainStep(options.plainStep);
   experiment_.Seed(options.seed);
@@ -63,11 +64,15 @@ bool Batch::Run(const BatchOptions& options, std::string& error) {
 }
 
 bool Batch::RunRepeats(const BatchOptions& options, std::string& error) {
-  experiment_.SetFitUpperLimit(options.fitLimit);
-  const int repeats = options.repeats;
-  const int runs = static_cast<int>(options.runs.size());
-  const int jobs = runs * repeats;
-  const bool slots = runs <= store::SlotCount;
+  experiment_.SetFitLimits(options.fitFrom, options.fitLimit);
+  analysis::LabSetup lab;
+  for (const RunSpec& run : options.runs) lab.lines.push_back({run, 0});
+  lab.repeats = options.repeats;
+  lab.seed = options.seed;
+  lab.fitFrom = options.fitFrom;
+  lab.fitLimit = options.fitLimit;
+  const int jobs = analysis::LabJobCount(lab);
+  const bool slots = options.runs.size() <= static_cast<std::size_t>(store::SlotCount);
   records_.assign(static_cast<std::size_t>(jobs), RunRecord{});
 
   const int threads = std::clamp(options.threads > 0 ? options.threads : sim::MachineThreads(), 1, jobs);
@@ -81,25 +86,18 @@ bool Batch::RunRepeats(const BatchOptions& options, std::string& error) {
       runs::Experiment e(1);
       e.UsePlainStep(options.plainStep);
       for (int j = next++; j < jobs && !stop; j = next++) {
-        const int r = j / repeats;
-        const int i = j % repeats;
-        const std::uint32_t seed = options.seed + static_cast<std::uint32_t>(i);  // modulo 2^32
-        e.StartUp();
-        e.SetFitUpperLimit(options.fitLimit);
-        e.Seed(seed);
-        const sim::StartResult result = e.RunToEnd(options.runs[static_cast<std::size_t>(r)]);
-        if (result != sim::StartResult::Accepted) {
+        analysis::LabJobResult result = analysis::RunLabJob(e, lab, j);
+        if (result.start != sim::StartResult::Accepted) {
           const std::lock_guard lock(failureMutex);
-          failure = StartFailure(result);
+          failure = StartFailure(result.start);
           stop = true;
           return;
         }
-        records_[static_cast<std::size_t>(j)] = {r + 1, i + 1, seed, options.runs[static_cast<std::size_t>(r)],
-                                                 analysis::SummaryFigures(e.Store(), 1)};
+        const RunRecord& record = records_[static_cast<std::size_t>(j)] = std::move(result.record);
         // Each slot is written by the one job that owns it.
-        if (i == 0 && slots) {
-          store::CopySlot(e.Store(), 1, experiment_.MutableStore(), r + 1);
-          pictures_[r + 1] = e.Picture();
+        if (record.repeat == 1 && slots) {
+          store::CopySlot(e.Store(), 1, experiment_.MutableStore(), record.run);
+          pictures_[record.run] = e.Picture();
         }
       }
     } catch (...) {
@@ -161,11 +159,12 @@ std::vector<Output> Outputs(const BatchOptions& o) {
     };
   };
   if (o.runsPath) {
-    outputs.push_back({"--runs", "the runs", *o.runsPath, text([](Batch& b) { return RunsCsv(b.Records()); })});
+    outputs.push_back(
+        {"--runs", "the runs", *o.runsPath, text([](Batch& b) { return analysis::RunsCsv(b.Records()); })});
   }
   if (o.statsPath) {
     outputs.push_back({"--stats", "the statistics", *o.statsPath,
-                       text([](Batch& b) { return StatsCsv(Summarise(b.Records())); })});
+                       text([](Batch& b) { return analysis::StatsCsv(analysis::Summarise(b.Records())); })});
   }
   if (o.seriesPath) {
     outputs.push_back({"--series", "the series", *o.seriesPath, text([](Batch& b) {
@@ -294,7 +293,7 @@ int RunAndWrite(const BatchOptions& options, std::ostream& out, std::ostream& er
   if (!WriteOutputs(outputs, *batch, standardOutput, err)) return 1;
   if (!standardOutput) {
     if (options.repeats > 1) {
-      standardOutput = StatsTable(Summarise(batch->Records()));
+      standardOutput = analysis::StatsTable(analysis::Summarise(batch->Records()));
     } else {
       std::ostringstream table;
       batch->WriteTable(table);
@@ -306,9 +305,10 @@ int RunAndWrite(const BatchOptions& options, std::ostream& out, std::ostream& er
 
 }  // namespace
 
-int RunCommandLine(std::span<const std::string_view> args, std::ostream& out, std::ostream& err) {
+int RunCommandLine(std::span<const std::string_view> args, std::ostream& out, std::ostream& err,
+                   const LabReader& readLab) {
   try {
-    const ParseResult parsed = ParseArguments(args);
+    const ParseResult parsed = ParseArguments(args, readLab);
     if (!parsed.options) {
       err << Program << parsed.error << '\n';
       return 2;

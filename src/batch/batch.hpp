@@ -21,13 +21,15 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/lab_records.hpp"
 #include "batch/options.hpp"
-#include "batch/reports.hpp"
 #include "runs/experiment.hpp"
 #include "store/slots.hpp"
 #include "toolkit/picture.hpp"
 
 namespace polycryst::batch {
+
+using analysis::RunRecord;
 
 class Batch {
  public:
@@ -60,7 +62,8 @@ class Batch {
 // written or the machine runs out of memory, and nothing was wrong with the arguments;
 // 2 on a bad argument, and then nothing is written). A failure is one line on err, and
 // nothing is written after it; an output that cannot be written is found before the
-// batch runs where its name shows it (output_file.hpp).
-int RunCommandLine(std::span<const std::string_view> args, std::ostream& out, std::ostream& err);
+// batch runs where its name shows it (output_file.hpp). readLab reads the --lab files.
+int RunCommandLine(std::span<const std::string_view> args, std::ostream& out, std::ostream& err,
+                   const LabReader& readLab = ReadLabFile);
 
 }  // namespace polycryst::batch

@@ -1,13 +1,18 @@
 #include "batch/options.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
 #include <limits>
 #include <type_traits>
 
+#include "runs/run_text.hpp"
 #include "toolkit/convert.hpp"
 #include "toolkit/format.hpp"
-#include "toolkit/utf8.hpp"
 #include "version.hpp"
 
 namespace polycryst::batch {
@@ -21,6 +26,11 @@ constexpr OptionSpec::Choice Plates[] = {{"off", static_cast<int>(sim::Plate::Of
                                          {"on", static_cast<int>(sim::Plate::On)}};
 
 constexpr OptionSpec Table[] = {
+    {.name = "--lab",
+     .kind = Kind::Lab,
+     .valueName = "FILE",
+     .help = "RUNs from FILE (- is standard input), one per line, each in its own field:\n"
+             "field=500|1000|2000 beside it, default 1000; a # starts a comment"},
     {.name = "--field",
      .kind = Kind::Choice,
      .choices = FieldSizes,
@@ -33,6 +43,14 @@ constexpr OptionSpec Table[] = {
      .target = &RunSpec::plate,
      .help = "retardation plate for the runs after it (default off)",
      .complaint = "the retardation plate must be {range}"},
+    {.name = "--fit-from",
+     .kind = Kind::Real,
+     .valueName = "X",
+     .low = analysis::MinFitFrom,
+     .high = analysis::MaxFitFrom,
+     .target = &BatchOptions::fitFrom,
+     .help = "lower X limit of the Avrami fit, {range} (default 0)",
+     .complaint = "the fit's lower limit must be a number from {range}"},
     {.name = "--fit-limit",
      .kind = Kind::Real,
      .valueName = "X",
@@ -62,7 +80,7 @@ constexpr OptionSpec Table[] = {
      .kind = Kind::File,
      .valueName = "FILE",
      .target = &BatchOptions::statsPath,
-     .help = "per RUN, mean, sd, min and max of each figure over its repeats, as CSV"},
+     .help = "per RUN, mean, sd, se, min and max of each figure over its repeats, as CSV"},
     {.name = "--runs",
      .kind = Kind::File,
      .valueName = "FILE",
@@ -126,57 +144,12 @@ void AppendEntry(std::string& text, std::string_view head, std::string_view desc
   }
 }
 
-// Characters shown as an escape: they would change the terminal's state, the direction
-// or the layout of what follows, or hide in the message.
-bool ShownAsEscape(char32_t c) {
-  return c < 0x20 || (c >= 0x7f && c <= 0x9f) || c == 0x061c || (c >= 0x200b && c <= 0x200f) ||
-         (c >= 0x2028 && c <= 0x202e) || (c >= 0x2060 && c <= 0x206f) || c == 0xfeff ||
-         (c >= 0xfff9 && c <= 0xfffb);
-}
-
-void AppendQuotedUnit(std::string& q, std::string_view s, std::size_t at) {
-  static constexpr char Hex[] = "0123456789abcdef";
-  const toolkit::Utf8Unit u = toolkit::NextUtf8(s, at);
-  const char32_t c = u.codePoint;
-  if (!u.valid || (c < 0x80 && ShownAsEscape(c) && c != '\n' && c != '\t')) {
-    q += "\\x";
-    q += Hex[(c >> 4) & 15];
-    q += Hex[c & 15];
-  } else if (c == '\n') {
-    q += "\\n";
-  } else if (c == '\t') {
-    q += "\\t";
-  } else if (c == '\\' || c == '\'') {
-    q += '\\';
-    q += static_cast<char>(c);
-  } else if (ShownAsEscape(c)) {
-    q += "\\u";
-    for (int shift = 12; shift >= 0; shift -= 4) q += Hex[(c >> shift) & 15];
-  } else {
-    q.append(s.substr(at, u.length));
-  }
-}
-
-// Splits "a:b:c" at ':'.
-std::vector<std::string_view> SplitColons(std::string_view s) {
-  std::vector<std::string_view> parts;
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t colon = s.find(':', start);
-    parts.push_back(s.substr(start, colon == std::string_view::npos ? std::string_view::npos : colon - start));
-    if (colon == std::string_view::npos) break;
-    start = colon + 1;
-  }
-  return parts;
-}
-
 // Every whole number of the command line lies in 0 .. 2^32 - 1.
 std::optional<std::uint32_t> WholeIn(std::string_view text, double low, double high) {
   const auto v = toolkit::ParseUnsigned(text);
   if (!v || *v < low || *v > high) return std::nullopt;
   return *v;
 }
-
 
 // What the command line has read so far: the options, and the conditions of the next RUN.
 struct CommandLine {
@@ -256,6 +229,8 @@ std::optional<std::string> Apply(const OptionSpec& option, std::string_view text
         return std::string(option.name) + " -: pictures are not written to standard output; give a file prefix";
       }
       break;
+    case Kind::Lab:  // its runs are read by AddLabRuns
+      return std::nullopt;
   }
   Store(line, option.target, value);
   return std::nullopt;
@@ -281,43 +256,62 @@ const OptionSpec* FindValued(std::string_view name) {
 // A RUN, read into run, which holds the conditions in force; returns what is wrong with
 // it, if anything.
 std::optional<std::string> ReadRun(std::string_view arg, RunSpec& run) {
-  const auto parts = SplitColons(arg);
-  if (parts[0] == "spherulite" && parts.size() == 2) {
-    run.mode = store::SlotMode::Spherulite;
-  } else if (parts[0] == "cylindrite" && parts.size() == 3) {
-    run.mode = store::SlotMode::Cylindrite;
-  } else {
-    return "unknown argument " + Quote(arg) + ": a run is spherulite:N or cylindrite:N:H; see --help";
+  const runs::RunTextResult parsed = runs::ParseRunText(arg, run);
+  if (parsed.error == runs::RunTextError::NotARun) {
+    return "unknown argument " + Quote(arg) + ": " + runs::RunTextReason(parsed.error) + "; see --help";
   }
-  const auto nuclei = WholeIn(parts[1], 1, sim::MaxNuclei);
-  if (!nuclei) {
-    return Quote(arg) + ": the number of nuclei N must be an integer from 1 to " + std::to_string(sim::MaxNuclei);
-  }
-  run.nuclei = static_cast<int>(*nuclei);
-  if (run.mode == store::SlotMode::Cylindrite) {
-    const auto height = WholeIn(parts[2], 1, sim::MaxNeedleHeight);
-    if (!height) {
-      return Quote(arg) + ": the cylindrite height H must be an integer from 1 to " +
-             std::to_string(sim::MaxNeedleHeight);
-    }
-    run.height = static_cast<int>(*height);
-  }
+  if (!parsed.conditions) return Quote(arg) + ": " + runs::RunTextReason(parsed.error);
+  run = *parsed.conditions;
   return std::nullopt;
 }
 
 std::string AtMostBatchRuns() { return "at most " + std::to_string(MaxBatchRuns) + " runs in a batch"; }
 
-// What is wrong with the batch as a whole, if anything. ninthRun: the first RUN beyond
-// the slots, if any.
-std::optional<std::string> CheckBatch(const BatchOptions& options, std::optional<std::string_view> ninthRun) {
+// A run joins the batch; named, as a message names it, for the checks. ninthRun: the
+// name of the first run beyond the slots, if any.
+std::optional<std::string> AddRun(BatchOptions& options, const RunSpec& run, const std::string& named,
+                                  std::optional<std::string>& ninthRun) {
+  std::vector<RunSpec>& runs = options.runs;
+  if (runs.size() == static_cast<std::size_t>(store::SlotCount)) ninthRun = named;
+  // More RUNs than the largest batch has runs are refused before they pile up.
+  if (runs.size() == static_cast<std::size_t>(MaxBatchRuns)) return named + ": " + AtMostBatchRuns();
+  runs.push_back(run);
+  return std::nullopt;
+}
+
+// The runs of a lab file join the batch, each line a RUN in its own field, with the
+// plate in force; the file is named in messages.
+std::optional<std::string> AddLabRuns(std::string_view path, const LabReader& readLab, CommandLine& line,
+                                      std::optional<std::string>& ninthRun) {
+  if (path.empty()) return "--lab needs a non-empty value";
+  std::string text;
+  std::string error;
+  if (!readLab(path, text, error)) return "--lab " + Quote(path) + ": " + error;
+  const std::string named = path == StandardInput ? std::string("standard input") : Quote(path);
+  const analysis::LabParseResult lab = analysis::ParseLabLines(text);
+  if (lab.error) {
+    if (lab.error->lineNumber == 0) return named + ": " + lab.error->reason;
+    return named + " " + lab.error->Message();
+  }
+  for (const analysis::LabLine& labLine : lab.lines) {
+    RunSpec run = labLine.conditions;
+    run.plate = line.conditions.plate;
+    if (auto refused = AddRun(line.options, run, named + " line " + std::to_string(labLine.lineNumber), ninthRun)) {
+      return refused;
+    }
+  }
+  return std::nullopt;
+}
+
+// What is wrong with the batch as a whole, if anything. ninthRun: the name of the first
+// run beyond the slots, if any.
+std::optional<std::string> CheckBatch(const BatchOptions& options, const std::optional<std::string>& ninthRun) {
   const std::size_t runs = options.runs.size();
   const bool slots = options.repeats == 1 || options.seriesPath || options.imagePrefix || options.plotsPrefix;
   const std::string slotCount = std::to_string(store::SlotCount);
   if (slots && ninthRun) {
-    if (options.repeats == 1) {
-      return Quote(*ninthRun) + ": at most " + slotCount + " runs, one per slot (more with --repeat)";
-    }
-    return Quote(*ninthRun) + ": --series, --image and --plots show the first repeat of each RUN in a slot: at most " +
+    if (options.repeats == 1) return *ninthRun + ": at most " + slotCount + " runs, one per slot (more with --repeat)";
+    return *ninthRun + ": --series, --image and --plots show the first repeat of each RUN in a slot: at most " +
            slotCount + " RUNs";
   }
   const std::size_t total = runs * static_cast<std::size_t>(options.repeats);
@@ -331,6 +325,14 @@ std::optional<std::string> CheckBatch(const BatchOptions& options, std::optional
   }
   if (toStandardOutput > 1) return "only one of --series, --stats and --runs can be - (standard output)";
   return std::nullopt;
+}
+
+// Up to MaxLabFileBytes + 1 bytes of in into text: one more says that it is too large.
+bool ReadLimited(std::istream& in, std::string& text) {
+  text.resize(MaxLabFileBytes + 1);
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<std::size_t>(in.gcount()));
+  return !in.bad();
 }
 
 }  // namespace
@@ -388,32 +390,42 @@ std::string UsageText() {
   text += std::to_string(MaxBatchRuns);
   text +=
       " runs in all), and --series, --image and --plots show\n"
-      "the first repeat of each RUN, one per slot. A FILE of - is standard output, which then\n"
-      "holds that file instead of the table. Each file is written whole or not at all.\n"
+      "the first repeat of each RUN, one per slot. An output FILE of - is standard output, which\n"
+      "then holds that file instead of the table. Each file is written whole or not at all.\n"
       "Example: polycryst-batch --field 500 cylindrite:25:25 spherulite:7 --series s.csv --image field\n";
   return text;
 }
 
 std::string VersionText() { return "polycryst-batch " + std::string(Version) + "\n"; }
 
-std::string Quote(std::string_view s) {
-  std::vector<std::size_t> starts;  // of the units: a character, or a byte that is not UTF-8
-  for (std::size_t i = 0; i < s.size(); i += toolkit::NextUtf8(s, i).length) starts.push_back(i);
-  const auto quoted = [&](std::size_t from, std::size_t to) {  // units from .. to - 1
-    std::string q = "'";
-    for (std::size_t u = from; u < to; ++u) AppendQuotedUnit(q, s, starts[u]);
-    return q + "'";
-  };
-  constexpr std::size_t Head = MaxQuoted * 2 / 3;
-  constexpr std::size_t Tail = MaxQuoted - Head;
-  const std::size_t n = starts.size();
-  if (n <= static_cast<std::size_t>(MaxQuoted)) return quoted(0, n);
-  return quoted(0, Head) + "..." + quoted(n - Tail, n);
+bool ReadLabFile(std::string_view path, std::string& text, std::string& error) {
+  errno = 0;
+  bool read = false;
+  if (path == StandardInput) {
+    read = ReadLimited(std::cin, text);
+  } else {
+    std::error_code ec;
+    if (std::filesystem::is_directory(std::filesystem::path(path), ec)) {
+      error = "is a directory";
+      return false;
+    }
+    std::ifstream in{std::string(path), std::ios::binary};
+    read = in && ReadLimited(in, text);
+  }
+  if (!read) {
+    error = errno != 0 ? std::strerror(errno) : "read error";
+    return false;
+  }
+  if (text.size() > MaxLabFileBytes) {
+    error = "larger than " + std::to_string(MaxLabFileBytes >> 20) + " MiB: not a lab";
+    return false;
+  }
+  return true;
 }
 
-ParseResult ParseArguments(std::span<const std::string_view> args) {
+ParseResult ParseArguments(std::span<const std::string_view> args, const LabReader& readLab) {
   CommandLine line;
-  std::optional<std::string_view> ninthRun;  // named if the batch turns out to need slots
+  std::optional<std::string> ninthRun;  // named if the batch turns out to need slots
   auto fail = [](std::string message) { return ParseResult{std::nullopt, std::move(message)}; };
 
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -436,16 +448,16 @@ ParseResult ParseArguments(std::span<const std::string_view> args) {
       } else {
         return fail(std::string(name) + " needs a value; see --help");
       }
-      if (auto error = Apply(*option, value, line)) return fail(std::move(*error));
+      if (option->kind == Kind::Lab) {
+        if (auto error = AddLabRuns(value, readLab, line, ninthRun)) return fail(std::move(*error));
+      } else if (auto error = Apply(*option, value, line)) {
+        return fail(std::move(*error));
+      }
       continue;
     }
     RunSpec run = line.conditions;
     if (auto error = ReadRun(arg, run)) return fail(std::move(*error));
-    std::vector<RunSpec>& runs = line.options.runs;
-    if (runs.size() == static_cast<std::size_t>(store::SlotCount)) ninthRun = arg;
-    // More RUNs than the largest batch has runs are refused before they pile up.
-    if (runs.size() == static_cast<std::size_t>(MaxBatchRuns)) return fail(Quote(arg) + ": " + AtMostBatchRuns());
-    runs.push_back(run);
+    if (auto error = AddRun(line.options, run, Quote(arg), ninthRun)) return fail(std::move(*error));
   }
 
   if (line.options.runs.empty()) line.options.runs.push_back(line.conditions);

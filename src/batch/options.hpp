@@ -2,6 +2,7 @@
 // The command line of polycryst-batch.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -9,8 +10,10 @@
 #include <variant>
 #include <vector>
 
+#include "analysis/lab.hpp"
 #include "sim/start.hpp"
 #include "store/slots.hpp"
+#include "toolkit/quote.hpp"
 
 namespace polycryst::batch {
 
@@ -18,13 +21,18 @@ namespace polycryst::batch {
 using RunSpec = sim::RunConditions;
 
 inline constexpr int MaxThreads = 256;
-inline constexpr int MaxRepeats = 1000;
+inline constexpr int MaxRepeats = analysis::MaxLabRepeats;
 inline constexpr int MaxBatchRuns = 10000;  // RUNs x repeats
-// The CSV outputs take it for standard output.
+// The CSV outputs take it for standard output, --lab for standard input.
 inline constexpr std::string_view StandardOutput = "-";
+inline constexpr std::string_view StandardInput = "-";
+// A lab file is a few lines per condition: anything larger is not one.
+inline constexpr std::size_t MaxLabFileBytes = 1 << 20;
 
 struct BatchOptions {
   std::vector<RunSpec> runs;  // the default batch, one spherulite:25 run, when none is given
+  // The fit takes the steps whose X lies in [fitFrom, fitLimit].
+  double fitFrom = analysis::DefaultFitFrom;
   double fitLimit = store::DefaultFitUpperLimit;
   std::uint32_t seed = 1;  // of the generator at the start of the batch; 1 as in the window
   int repeats = 1;         // 1: the window's runs, one generator continued from run to run
@@ -50,6 +58,7 @@ struct OptionSpec {
     Choice,  // one of choices: as written, or the same whole number
     File,    // a file name; - is standard output
     Prefix,  // the start of file names, never standard output
+    Lab,     // a file of lab lines (analysis/lab.hpp), each a run; - is standard input
   };
   // A value the option takes, as written, and what it stands for.
   struct Choice {
@@ -68,7 +77,7 @@ struct OptionSpec {
   std::string_view valueName{};  // X, FILE, ...: what --help shows after the name; a choice shows its choices
   double low = 0.0, high = 0.0;  // of Whole and Real; every whole number here is exact in a double
   std::span<const Choice> choices{};
-  Target target{};
+  Target target{};               // none for Lab, whose runs join the RUNs
   std::string_view help{};       // its lines in --help; {range} stands for RangeText()
   std::string_view complaint{};  // the message about a bad value, after the value; {range} as in help
 
@@ -86,19 +95,19 @@ struct ParseResult {
   std::string error;                    // one line naming the argument and what is allowed
 };
 
-// Checks every argument before anything runs. args excludes the program name.
-ParseResult ParseArguments(std::span<const std::string_view> args);
+// The text of a --lab file, or of standard input for "-"; false with the reason why not.
+using LabReader = std::function<bool(std::string_view path, std::string& text, std::string& error)>;
+bool ReadLabFile(std::string_view path, std::string& text, std::string& error);
+
+// Checks every argument before anything runs; reads the --lab files. args excludes the
+// program name.
+ParseResult ParseArguments(std::span<const std::string_view> args, const LabReader& readLab = ReadLabFile);
 
 std::string UsageText();
 std::string VersionText();  // "polycryst-batch <version>" and a newline
 
-// Text typed by a user, made safe to show in a one-line message on a terminal: between
-// single quotes; backslash and quote escaped; control characters (C0, DEL, C1), the
-// Unicode line and paragraph separators, bidirectional and zero-width format characters
-// and the byte order mark written as \n, \t, \xNN or \uNNNN; bytes that are not UTF-8
-// as \xNN. Text longer than MaxQuoted characters shows its beginning and its end:
-// 'beginning'...'end'.
-inline constexpr int MaxQuoted = 80;
-std::string Quote(std::string_view text);
+// Text typed by a user, made safe to show in a one-line message on a terminal.
+using toolkit::MaxQuoted;
+using toolkit::Quote;
 
 }  // namespace polycryst::batch

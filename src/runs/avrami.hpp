@@ -28,4 +28,11 @@ struct FitRange {
 };
 std::optional<FitRange> AvramiFitRange(const store::SlotStore& store, int k);
 
+// log K of slot k's run with n held at a value of one's choice (a theory's), fitted to
+// the same points as the free fit: the least-squares line of slope n through them has
+//   log K = mean over the points of (y_i - n x_i),
+// so that log K can be set beside the theory's K, whose unit depends on n. None when
+// the fit takes fewer than two steps, as the free fit has none then.
+std::optional<double> AvramiLogKWithN(const store::SlotStore& store, int k, double n);
+
 }  // namespace polycryst::runs

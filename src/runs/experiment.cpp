@@ -66,8 +66,11 @@ void Experiment::ChooseFieldScale(int scale) {
   }
 }
 
-void Experiment::SetFitUpperLimit(double limit) {
-  store_->FitUpperLimit = limit;
+void Experiment::SetFitUpperLimit(double limit) { SetFitLimits(store_->FitLowerLimit, limit); }
+
+void Experiment::SetFitLimits(double lower, double upper) {
+  store_->FitLowerLimit = lower;
+  store_->FitUpperLimit = upper;
   for (int k = 1; k <= store::SlotCount; ++k) Refit(k);
 }
 

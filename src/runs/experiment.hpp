@@ -71,6 +71,9 @@ class Experiment {
   void ChooseFieldScale(int scale);
   // Every stored run fitted again with the new limit.
   void SetFitUpperLimit(double limit);
+  // Both limits at once, every stored run fitted again: the fit takes the steps whose X
+  // lies in [lower, upper].
+  void SetFitLimits(double lower, double upper);
   void SetShown(int k, bool shown);
 
   // A new run in the current slot: the picture blanked and "Started" when accepted.

@@ -13,14 +13,14 @@ TEST(Describe, MeanSampleDeviationAndRange) {
     std::vector<double> values;
     int count;
     double mean;
-    std::optional<double> sd;
+    std::optional<double> sd, se;
     double min, max;
   };
   const Case cases[] = {
-      // mean 7/3; squares 16/9 + 1/9 + 25/9 = 42/9, over m - 1 = 2: 7/3.
-      {{1, 4, 2}, 3, 7.0 / 3, std::sqrt(7.0 / 3), 1, 4},
-      {{-2, -2}, 2, -2, 0.0, -2, -2},
-      {{5}, 1, 5, std::nullopt, 5, 5},  // no spread from one value
+      // mean 7/3; squares 16/9 + 1/9 + 25/9 = 42/9, over m - 1 = 2: 7/3; se = sd / sqrt(3).
+      {{1, 4, 2}, 3, 7.0 / 3, std::sqrt(7.0 / 3), std::sqrt(7.0 / 9), 1, 4},
+      {{-2, -2}, 2, -2, 0.0, 0.0, -2, -2},
+      {{5}, 1, 5, std::nullopt, std::nullopt, 5, 5},  // no spread from one value
   };
   for (const Case& c : cases) {
     const Spread s = Describe(c.values);
@@ -29,6 +29,10 @@ TEST(Describe, MeanSampleDeviationAndRange) {
     ASSERT_EQ(s.sd.has_value(), c.sd.has_value());
     if (c.sd) {
       EXPECT_DOUBLE_EQ(*s.sd, *c.sd);
+    }
+    ASSERT_EQ(s.se.has_value(), c.se.has_value());
+    if (c.se) {
+      EXPECT_DOUBLE_EQ(*s.se, *c.se);
     }
     EXPECT_EQ(s.min, c.min);
     EXPECT_EQ(s.max, c.max);

@@ -4,6 +4,9 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
+
+#include "runs/avrami.hpp"
 
 namespace polycryst::analysis {
 namespace {
@@ -80,6 +83,68 @@ TEST(SummaryFigures, TheRowsFiguresAsNumbers) {
 
   const SlotFigures unfitted = SummaryFigures(*StoreWith({7, 1, 0, 250000, 500, 200, 0, 0.0, -0.5, 1.0, pi}), 4);
   EXPECT_FALSE(unfitted.n || unfitted.logK || unfitted.ndExp);
+}
+
+// t½ lies between the steps around X = 0.5, linear in X, at a step where X is 0.5; it
+// reads only the steps recorded.
+TEST(SummaryFigures, HalfTimeBetweenTheStepsAroundOneHalf) {
+  struct Case {
+    std::vector<double> x;  // steps 0, 1, ..., each 10 time units on
+    int steps;
+    std::optional<double> tHalf;
+  };
+  const Case cases[] = {
+      {{0, 0.2, 0.4, 0.6, 0.9}, 4, 25.0},
+      {{0, 0.1, 0.45, 0.7, 0.8}, 4, 22.0},
+      {{0, 0.3, 0.5, 0.7}, 3, 20.0},
+      {{0, 0.2, 0.4}, 2, std::nullopt},
+      {{0, 0.2, 0.4, 0.6}, 2, std::nullopt},  // step 3 was not recorded
+      {{0, 0.9}, 1, 0.0 + 10 * 0.5 / 0.9},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.x.size() << " steps, X " << c.x[1] << ", " << c.x[2]);
+    auto s = std::make_unique<store::SlotStore>();
+    s->SlotNuclei[2] = 5;
+    s->SlotSteps[2] = c.steps;
+    for (std::size_t i = 0; i < c.x.size(); ++i) {
+      s->SlotX[2][i] = c.x[i];
+      s->SlotTime[2][i] = 10.0 * static_cast<double>(i);
+    }
+    const std::optional<double> tHalf = SummaryFigures(*s, 2).tHalf;
+    ASSERT_EQ(tHalf.has_value(), c.tHalf.has_value());
+    if (c.tHalf) {
+      EXPECT_DOUBLE_EQ(*tHalf, *c.tHalf);
+    }
+  }
+}
+
+// Runs that follow X = 1 - exp(-K t^n) exactly with the theory's n of their mode: the
+// refit with n held gives their K; a run whose fit gave no n > 0 has none.
+TEST(SummaryFigures, LogKAtTheTheorysN) {
+  struct Case {
+    store::SlotMode mode;
+    double n, logK;
+  };
+  for (const Case c : {Case{store::SlotMode::Spherulite, 2.0, -4.0}, Case{store::SlotMode::Cylindrite, 1.0, -2.3}}) {
+    auto s = std::make_unique<store::SlotStore>();
+    s->FitUpperLimit = 0.99;
+    s->SlotNuclei[1] = 25;
+    s->SlotMode[1] = c.mode;
+    s->SlotSteps[1] = 400;
+    for (int i = 1; i <= 400; ++i) {
+      s->SlotTime[1][i] = i;
+      // Off the line by a little that the free fit takes into its n.
+      s->SlotX[1][i] = 1 - std::exp(-std::pow(10.0, c.logK) * std::pow(i, c.n) * (1 + 0.05 * std::sin(i)));
+    }
+    runs::FitAvramiSlot(*s, 1);
+    const SlotFigures f = SummaryFigures(*s, 1);
+    ASSERT_TRUE(f.logKFixedN);
+    EXPECT_EQ(f.logKFixedN, runs::AvramiLogKWithN(*s, 1, c.n));
+    EXPECT_NEAR(*f.logKFixedN, c.logK, 0.01);
+    EXPECT_NE(f.logKFixedN, f.logK);
+    s->SlotAvramiN[1] = -0.5;
+    EXPECT_FALSE(SummaryFigures(*s, 1).logKFixedN);
+  }
 }
 
 TEST(SummaryRowText, EmptySlotShowsOnlyItsNumber) {

@@ -161,6 +161,7 @@ TEST(OptionTable, TheCompletionKnowsEveryOption) {
         EXPECT_NE(body.find("compgen -W '" + choices + "'"), std::string::npos) << body;
         break;
       case Kind::File:
+      case Kind::Lab:
         EXPECT_NE(body.find("_filedir"), std::string::npos) << body;
         EXPECT_EQ(body.find("_filedir -d"), std::string::npos) << body;
         break;
@@ -183,6 +184,7 @@ TEST(OptionTable, MessagesGiveTheRanges) {
       {{"--field", "750"}, "--field '750': the field size must be 500, 1000 or 2000"},
       {{"--plate=ON"}, "--plate 'ON': the retardation plate must be off or on"},
       {{"--fit-limit", "1"}, "--fit-limit '1': the fit limit must be a number from 0.9 to 0.99999"},
+      {{"--fit-from", "0.6"}, "--fit-from '0.6': the fit's lower limit must be a number from 0 to 0.5"},
       {{"--seed", "-1"}, "--seed '-1': the seed must be an integer from 0 to 4294967295"},
       {{"--repeat", "0"}, "--repeat '0': the number of repeats must be 1 to 1000"},
       {{"--threads", "257"}, "--threads '257': the number of threads must be 1 to 256"},

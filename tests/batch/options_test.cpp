@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace polycryst::batch {
 namespace {
 
@@ -54,6 +56,8 @@ TEST(ParseArguments, BoundsAreAccepted) {
                                                               {"cylindrite:2500:180"},
                                                               {"--fit-limit", "0.9"},
                                                               {"--fit-limit", "0.99999"},
+                                                              {"--fit-from", "0"},
+                                                              {"--fit-from", "0,5"},
                                                               {"--help"},
                                                               {"--threads", "1"},
                                                               {"--threads", "256"},
@@ -99,6 +103,9 @@ TEST(ParseArguments, BadArgumentsNameThemselves) {
       {{"--fit-limit", "nan"}, "nan"},
       {{"--fit-limit", "inf"}, "inf"},
       {{"--fit-limit", "abc"}, "abc"},
+      {{"--fit-from", "0.51"}, "0.51"},
+      {{"--fit-from", "-0.1"}, "--fit-from"},
+      {{"--fit-from", "nan"}, "nan"},
       {{"--series", ""}, "--series"},
       {{"--threads-please"}, "--threads-please"},
       {{"--threads", "0"}, "--threads"},
@@ -131,6 +138,77 @@ TEST(ParseArguments, BadArgumentsNameThemselves) {
     EXPECT_FALSE(r.options) << c.mentions;
     EXPECT_NE(r.error.find(c.mentions), std::string::npos) << r.error;
     EXPECT_EQ(r.error.find('\n'), std::string::npos) << r.error;
+  }
+}
+
+// Lab files as a reader gives them: a file name, or - for standard input.
+ParseResult ParseWithLabs(std::vector<std::string_view> args, const std::map<std::string, std::string>& files) {
+  return ParseArguments(args, [&](std::string_view path, std::string& text, std::string& error) {
+    const auto file = files.find(std::string(path));
+    if (file == files.end()) {
+      error = "No such file or directory";
+      return false;
+    }
+    text = file->second;
+    return true;
+  });
+}
+
+// A lab's lines are RUNs where --lab stands, each in its own field (not the one --field
+// set) and with the plate in force.
+TEST(ParseArguments, ALabsLinesAreRunsWhereItStands) {
+  const std::map<std::string, std::string> files = {
+      {"lab.txt", "# two\ncylindrite:15:10 field=500\nspherulite:20\n"},
+      {"-", "field=2000 spherulite:7"},
+  };
+  const ParseResult r = ParseWithLabs({"spherulite:3", "--field", "500", "--plate", "on", "--lab", "lab.txt",
+                                       "spherulite:4", "--lab=-", "--fit-from", "0.25"},
+                                      files);
+  ASSERT_TRUE(r.options) << r.error;
+  using store::SlotMode;
+  using sim::Plate;
+  const std::vector<RunSpec> expected = {
+      {SlotMode::Spherulite, 3, 0, 2, Plate::Off}, {SlotMode::Cylindrite, 15, 10, 1, Plate::On},
+      {SlotMode::Spherulite, 20, 0, 2, Plate::On}, {SlotMode::Spherulite, 4, 0, 1, Plate::On},
+      {SlotMode::Spherulite, 7, 0, 4, Plate::On},
+  };
+  EXPECT_EQ(r.options->runs, expected);
+  EXPECT_EQ(r.options->fitFrom, 0.25);
+  EXPECT_EQ(ParseWithLabs({}, files).options->fitFrom, 0.0);
+}
+
+TEST(ParseArguments, ABadLabNamesTheFileAndTheLine) {
+  std::string many;  // twice this is more runs than a batch may have
+  for (int i = 0; i < 5001; ++i) many += "spherulite:25\n";
+  const std::map<std::string, std::string> files = {
+      {"bad.txt", "spherulite:25\n\nspherulite:25 feild=500\n"},
+      {"-", "spherulite:2501"},
+      {"empty.txt", "# nothing\n"},
+      {"nine.txt", "spherulite:1\nspherulite:2\nspherulite:3\nspherulite:4\n# the fifth\nspherulite:5\n"},
+      {"many.txt", many},
+  };
+  struct Case {
+    std::vector<std::string_view> args;
+    std::string_view error;
+  };
+  const Case cases[] = {
+      {{"--lab", "bad.txt"}, "'bad.txt' line 3: unknown word 'feild=500'"},
+      {{"--lab", "-"},
+       "standard input line 1: 'spherulite:2501': the number of nuclei N must be an integer from 1 to 2500"},
+      {{"--lab", "empty.txt"}, "'empty.txt': no run: a lab has one run per line, such as spherulite:25"},
+      {{"--lab", "nothere.txt"}, "--lab 'nothere.txt': No such file or directory"},
+      {{"--lab="}, "--lab needs a non-empty value"},
+      {{"--lab"}, "--lab needs a value; see --help"},
+      {{"spherulite:9", "spherulite:8", "spherulite:7", "spherulite:6", "--lab", "nine.txt"},
+       "'nine.txt' line 6: at most 8 runs, one per slot (more with --repeat)"},
+      {{"--repeat", "2", "--lab", "many.txt", "--lab", "many.txt"},
+       "'many.txt' line 5000: at most 10000 runs in a batch"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    const ParseResult r = ParseWithLabs(c.args, files);
+    EXPECT_FALSE(r.options);
+    EXPECT_EQ(r.error, c.error);
   }
 }
 

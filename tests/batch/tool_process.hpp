@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "support/csv_rows.hpp"
+
 namespace polycryst::batch::testing {
 
 namespace fs = std::filesystem;
@@ -39,6 +41,7 @@ struct ToolRun {
 };
 
 struct ToolSettings {
+  std::string standardInput = {};                // a file for standard input; empty: the test's own
   std::string standardOutput = {};               // a file for standard output; empty: captured
   std::string standardError = {};                // a file for standard error; empty: captured
   bool append = false;                           // those files opened to append, as the shell's >> does
@@ -66,7 +69,9 @@ inline ToolRun RunTool(const fs::path& dir, const std::vector<std::string>& args
   if (pid == 0) {
     const int out = ::open(outPath.c_str(), mode, 0666);
     const int err = ::open(errPath.c_str(), mode, 0666);
-    if (out < 0 || err < 0 || ::chdir(dir.c_str()) != 0) ::_exit(126);
+    const int in = settings.standardInput.empty() ? 0 : ::open(settings.standardInput.c_str(), O_RDONLY);
+    if (in < 0 || out < 0 || err < 0 || ::chdir(dir.c_str()) != 0) ::_exit(126);
+    ::dup2(in, 0);
     ::dup2(out, 1);
     ::dup2(err, 2);
     if (settings.ordinaryUser && ::geteuid() == 0 &&
@@ -101,31 +106,8 @@ inline fs::path FreshDirectory(const std::string& name) {
   return dir;
 }
 
-// The fields of s between the separators; a trailing separator ends with an empty field.
-inline std::vector<std::string> Split(const std::string& s, char sep) {
-  std::vector<std::string> fields;
-  std::string field;
-  std::istringstream in(s);
-  while (std::getline(in, field, sep)) fields.push_back(field);
-  if (!s.empty() && s.back() == sep) fields.emplace_back();
-  return fields;
-}
-
-// The rows of a CSV or TSV text, each a map from its column's header.
-inline std::vector<std::map<std::string, std::string>> Rows(const std::string& text, char sep) {
-  const auto lines = Split(text, '\n');
-  const auto header = Split(lines.at(0), sep);
-  std::vector<std::map<std::string, std::string>> rows;
-  for (std::size_t i = 1; i < lines.size(); ++i) {
-    if (lines[i].empty()) continue;
-    const auto cells = Split(lines[i], sep);
-    EXPECT_EQ(cells.size(), header.size()) << lines[i];
-    std::map<std::string, std::string> row;
-    for (std::size_t c = 0; c < header.size() && c < cells.size(); ++c) row[header[c]] = cells[c];
-    rows.push_back(row);
-  }
-  return rows;
-}
+using polycryst::testing::Rows;
+using polycryst::testing::Split;
 
 // The reference batches: one folder each, with the tool's arguments in command.txt.
 inline const fs::path GoldenRoot = fs::path(POLYCRYST_TEST_DATA) / "golden";

@@ -68,5 +68,34 @@ TEST(FitAvramiSlot, FewerThanTwoStepsGiveTheSentinel) {
   EXPECT_EQ(s->SlotAvramiN[1], NoFit);
 }
 
+// With n held, log K is fitted to the free fit's points: those outside the limits,
+// spoiled here, change nothing.
+TEST(AvramiLogKWithN, TheFreeFitsPointsWithTheSlopeHeld) {
+  struct Case {
+    double n, logK;
+  };
+  for (const Case c : {Case{2.0, -4.0}, Case{1.0, -2.3}}) {
+    SCOPED_TRACE(c.n);
+    auto s = AvramiSlot(c.n, c.logK, 400);
+    s->FitLowerLimit = 0.2;
+    s->FitUpperLimit = 0.9;
+    for (int i = 1; i <= 400; ++i) {
+      double& x = s->SlotX[1][i];
+      if (x < 0.2) x *= 0.5;
+      if (x > 0.9) x = 0.9 + (x - 0.9) * 0.1;
+    }
+    const auto logK = AvramiLogKWithN(*s, 1, c.n);
+    ASSERT_TRUE(logK);
+    EXPECT_NEAR(*logK, c.logK, 1e-9);
+    // Held at another n, the line through the same points sits elsewhere.
+    EXPECT_GT(std::abs(*AvramiLogKWithN(*s, 1, c.n + 0.5) - c.logK), 0.1);
+  }
+  auto few = AvramiSlot(2.0, -4.0, 300);
+  few->FitUpperLimit = 0.9;
+  for (int i = 2; i <= 300; ++i) few->SlotX[1][i] = 0.95;  // only step 1 in the window
+  EXPECT_FALSE(AvramiLogKWithN(*few, 1, 2.0));
+  EXPECT_FALSE(AvramiLogKWithN(*few, 0, 2.0));
+}
+
 }  // namespace
 }  // namespace polycryst::runs

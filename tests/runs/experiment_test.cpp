@@ -180,5 +180,35 @@ TEST(Experiment, EveryStoredRunHoldsTheFitOfTheLimitInForce) {
   EXPECT_FALSE(x.s().SlotAvramiN[3] > 0);
 }
 
+// The lower limit too: both set at once refit every stored run, the upper one alone
+// keeps the lower one, and a start-up returns to 0.
+TEST(Experiment, TheFitsLowerLimitRefitsEveryStoredRun) {
+  SmallExperiment x;
+  x.e.RunToEnd(Spherulites(50));
+  x.e.RunToEnd(Cylindrites(50, 20));
+  const double fromZero = x.s().SlotAvramiN[1];
+  x.e.SetFitLimits(0.3, 0.95);
+  EXPECT_EQ(x.s().FitLowerLimit, 0.3);
+  EXPECT_EQ(x.s().FitUpperLimit, 0.95);
+  for (int k : {1, 2}) {
+    auto copy = std::make_unique<store::SlotStore>(x.s());
+    FitAvramiSlot(*copy, k);
+    EXPECT_EQ(x.s().SlotAvramiN[k], copy->SlotAvramiN[k]);
+    EXPECT_EQ(x.s().SlotLogK[k], copy->SlotLogK[k]);
+  }
+  const auto range = AvramiFitRange(x.s(), 1);
+  ASSERT_TRUE(range);
+  EXPECT_GE(x.s().SlotX[1][range->first], 0.3);
+  EXPECT_LT(x.s().SlotX[1][range->first - 1], 0.3);
+  x.e.SetFitUpperLimit(0.99);
+  EXPECT_EQ(x.s().FitLowerLimit, 0.3);
+  EXPECT_NE(x.s().SlotAvramiN[1], fromZero);  // the lower limit does change the fit
+  x.e.SetFitLimits(0.0, 0.99);
+  EXPECT_EQ(x.s().SlotAvramiN[1], fromZero);
+  x.e.SetFitLimits(0.3, 0.99);
+  x.e.StartUp();
+  EXPECT_EQ(x.s().FitLowerLimit, 0.0);
+}
+
 }  // namespace
 }  // namespace polycryst::runs

@@ -1,4 +1,4 @@
-#include "batch/reports.hpp"
+#include "analysis/lab_records.hpp"
 
 #include <array>
 #include <cstdio>
@@ -7,18 +7,30 @@
 #include "sim/field.hpp"
 #include "toolkit/format.hpp"
 
-namespace polycryst::batch {
+namespace polycryst::analysis {
 
 namespace {
 
-using analysis::Spread;
 using toolkit::FormatPicture;
+using Conditions = sim::RunConditions;
 
-constexpr std::string_view Fixed = analysis::FigurePicture;         // Tend, t*, X*, n, Log(K)
-constexpr std::string_view Scientific = analysis::DensityPicture;  // ND(exp)
+constexpr std::string_view Fixed = FigurePicture;        // Tend, t*, X*, t1/2, n, Log(K)
+constexpr std::string_view Scientific = DensityPicture;  // ND(exp)
 
-bool IsSpherulite(const RunSpec& run) { return run.mode == store::SlotMode::Spherulite; }
-int Cells(const RunSpec& run) { return sim::FieldCellsOf(run.fieldScale); }
+// The figures that a run may lack, each with its statistics, in the order of the files.
+struct OptionalFigure {
+  std::optional<double> SlotFigures::*value;
+  Spread RunSummary::*spread;
+};
+constexpr OptionalFigure OptionalFigures[] = {
+    {&SlotFigures::tStar, &RunSummary::tStar}, {&SlotFigures::xStar, &RunSummary::xStar},
+    {&SlotFigures::tHalf, &RunSummary::tHalf}, {&SlotFigures::n, &RunSummary::n},
+    {&SlotFigures::logK, &RunSummary::logK},   {&SlotFigures::logKFixedN, &RunSummary::logKFixedN},
+    {&SlotFigures::ndExp, &RunSummary::ndExp},
+};
+
+bool IsSpherulite(const Conditions& run) { return run.mode == store::SlotMode::Spherulite; }
+int Cells(const Conditions& run) { return sim::FieldCellsOf(run.fieldScale); }
 
 // The window's picture, except that a zero, which the pictures leave blank, shows: a
 // blank cell of the statistics means that the figure does not exist.
@@ -37,7 +49,7 @@ std::string Number(double v) {
 std::string Number(const std::optional<double>& v) { return v ? Number(*v) : std::string(); }
 
 // The conditions' columns of both CSV files.
-void AppendConditions(std::string& line, const RunSpec& run) {
+void AppendConditions(std::string& line, const Conditions& run) {
   line += IsSpherulite(run) ? "spherulite," : "cylindrite,";
   line += std::to_string(run.nuclei) + ',';
   line += (IsSpherulite(run) ? std::string() : std::to_string(run.height)) + ',';
@@ -45,9 +57,9 @@ void AppendConditions(std::string& line, const RunSpec& run) {
   line += run.plate == sim::Plate::On ? "on" : "off";
 }
 
-// name_mean,name_sd,name_min,name_max
+// name_mean,name_sd,name_se,name_min,name_max
 void AppendSpreadHeader(std::string& line, std::string_view name) {
-  for (std::string_view part : {"_mean", "_sd", "_min", "_max"}) {
+  for (std::string_view part : {"_mean", "_sd", "_se", "_min", "_max"}) {
     line += ',';
     line += name;
     line += part;
@@ -56,10 +68,10 @@ void AppendSpreadHeader(std::string& line, std::string_view name) {
 
 void AppendSpread(std::string& line, const Spread& s) {
   if (s.count == 0) {
-    line += ",,,,";
+    line += ",,,,,";
     return;
   }
-  line += ',' + Number(s.mean) + ',' + Number(s.sd) + ',' + Number(s.min) + ',' + Number(s.max);
+  line += ',' + Number(s.mean) + ',' + Number(s.sd) + ',' + Number(s.se) + ',' + Number(s.min) + ',' + Number(s.max);
 }
 
 }  // namespace
@@ -73,22 +85,18 @@ std::vector<RunSummary> Summarise(std::span<const RunRecord> records) {
     s.run = records[first].run;
     s.conditions = records[first].conditions;
     s.repeats = static_cast<int>(end - first);
-    std::array<std::vector<double>, 6> values;  // tend, t*, X*, n, log K, ND(exp)
+    std::vector<double> tends;
+    std::array<std::vector<double>, std::size(OptionalFigures)> values;
     for (std::size_t i = first; i < end; ++i) {
-      const analysis::SlotFigures& f = records[i].figures;
-      values[0].push_back(f.tend);
+      const SlotFigures& f = records[i].figures;
+      tends.push_back(f.tend);
       if (f.atStepLimit) ++s.atStepLimit;
-      const std::optional<double>* optional[] = {&f.tStar, &f.xStar, &f.n, &f.logK, &f.ndExp};
-      for (std::size_t v = 0; v < std::size(optional); ++v) {
-        if (*optional[v]) values[v + 1].push_back(**optional[v]);
+      for (std::size_t v = 0; v < std::size(OptionalFigures); ++v) {
+        if (const auto& value = f.*OptionalFigures[v].value) values[v].push_back(*value);
       }
     }
-    s.tend = analysis::Describe(values[0]);
-    s.tStar = analysis::Describe(values[1]);
-    s.xStar = analysis::Describe(values[2]);
-    s.n = analysis::Describe(values[3]);
-    s.logK = analysis::Describe(values[4]);
-    s.ndExp = analysis::Describe(values[5]);
+    s.tend = Describe(tends);
+    for (std::size_t v = 0; v < std::size(OptionalFigures); ++v) s.*OptionalFigures[v].spread = Describe(values[v]);
     summaries.push_back(s);
     first = end;
   }
@@ -97,16 +105,17 @@ std::vector<RunSummary> Summarise(std::span<const RunRecord> records) {
 
 std::string RunsCsv(std::span<const RunRecord> records) {
   std::string csv =
-      "run,repeat,seed,mode,nuclei,height,field,plate,cells,nd,tend,at_step_limit,tstar,xstar,n,logk,ndexp\n";
+      "run,repeat,seed,mode,nuclei,height,field,plate,cells,nd,tend,at_step_limit,tstar,xstar,thalf,n,logk,"
+      "logk_fixed_n,ndexp\n";
   for (const RunRecord& r : records) {
-    const analysis::SlotFigures& f = r.figures;
+    const SlotFigures& f = r.figures;
     csv += std::to_string(r.run) + ',' + std::to_string(r.repeat) + ',';
     csv += (r.seed ? std::to_string(*r.seed) : std::string()) + ',';
     AppendConditions(csv, r.conditions);
     csv += ',' + std::to_string(Cells(r.conditions)) + ',' +
            Number(static_cast<double>(r.conditions.nuclei) / Cells(r.conditions));
     csv += ',' + Number(f.tend) + ',' + (f.atStepLimit ? "1" : "0");
-    for (const auto* v : {&f.tStar, &f.xStar, &f.n, &f.logK, &f.ndExp}) csv += ',' + Number(*v);
+    for (const OptionalFigure& figure : OptionalFigures) csv += ',' + Number(f.*figure.value);
     csv += '\n';
   }
   return csv;
@@ -118,9 +127,11 @@ std::string StatsCsv(std::span<const RunSummary> summaries) {
   csv += ",at_step_limit,peaks";
   AppendSpreadHeader(csv, "tstar");
   AppendSpreadHeader(csv, "xstar");
+  AppendSpreadHeader(csv, "thalf");
   csv += ",fits";
   AppendSpreadHeader(csv, "n");
   AppendSpreadHeader(csv, "logk");
+  AppendSpreadHeader(csv, "logk_fixed_n");
   AppendSpreadHeader(csv, "ndexp");
   csv += '\n';
   for (const RunSummary& s : summaries) {
@@ -131,9 +142,11 @@ std::string StatsCsv(std::span<const RunSummary> summaries) {
     csv += ',' + std::to_string(s.atStepLimit) + ',' + std::to_string(s.tStar.count);
     AppendSpread(csv, s.tStar);
     AppendSpread(csv, s.xStar);
+    AppendSpread(csv, s.tHalf);
     csv += ',' + std::to_string(s.n.count);
     AppendSpread(csv, s.n);
     AppendSpread(csv, s.logK);
+    AppendSpread(csv, s.logKFixedN);
     AppendSpread(csv, s.ndExp);
     csv += '\n';
   }
@@ -151,6 +164,7 @@ std::string StatsTable(std::span<const RunSummary> summaries) {
   header.emplace_back("Peaks");
   figureHeader("t*");
   figureHeader("X*");
+  figureHeader("t1/2");
   header.emplace_back("Fits");
   figureHeader("n");
   figureHeader("Log(K)");
@@ -166,10 +180,9 @@ std::string StatsTable(std::span<const RunSummary> summaries) {
   };
   appendRow(header);
   for (const RunSummary& s : summaries) {
-    const RunSpec& run = s.conditions;
+    const Conditions& run = s.conditions;
     std::vector<std::string> row = {std::to_string(s.run)};
-    const auto conditions =
-        analysis::ConditionsText(Cells(run), run.mode, run.nuclei, IsSpherulite(run) ? 0 : run.height);
+    const auto conditions = ConditionsText(Cells(run), run.mode, run.nuclei, IsSpherulite(run) ? 0 : run.height);
     row.insert(row.end(), conditions.begin(), conditions.end());
     row.push_back(run.plate == sim::Plate::On ? "on" : "off");
     row.push_back(std::to_string(s.repeats));
@@ -194,6 +207,7 @@ std::string StatsTable(std::span<const RunSummary> summaries) {
     row.push_back(std::to_string(s.tStar.count));
     appendSpread(s.tStar, Fixed, false, false);
     appendSpread(s.xStar, Fixed, false, false);
+    appendSpread(s.tHalf, Fixed, false, false);
     row.push_back(std::to_string(s.n.count));
     appendSpread(s.n, Fixed, false, false);
     appendSpread(s.logK, Fixed, false, false);
@@ -203,4 +217,4 @@ std::string StatsTable(std::span<const RunSummary> summaries) {
   return table;
 }
 
-}  // namespace polycryst::batch
+}  // namespace polycryst::analysis

@@ -1,4 +1,4 @@
-#include "batch/reports.hpp"
+#include "analysis/lab_records.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,33 +6,36 @@
 #include <map>
 #include <sstream>
 
-#include "tool_process.hpp"
+#include "support/csv_rows.hpp"
 
-namespace polycryst::batch {
+namespace polycryst::analysis {
 namespace {
 
-using testing::Rows;
-using testing::Split;
+using polycryst::testing::Rows;
+using polycryst::testing::Split;
+using Conditions = sim::RunConditions;
 
-analysis::SlotFigures Figures(double tend, bool atLimit, std::optional<double> tStar, std::optional<double> xStar,
-                              std::optional<double> n, std::optional<double> logK, std::optional<double> ndExp) {
-  return {tend, atLimit, tStar, xStar, n, logK, ndExp};
+// t½ and the log K at the theory's n follow the other figures, as they stand in the struct.
+SlotFigures Figures(double tend, bool atLimit, std::optional<double> tStar, std::optional<double> xStar,
+                    std::optional<double> n, std::optional<double> logK, std::optional<double> ndExp,
+                    std::optional<double> tHalf = {}, std::optional<double> logKFixedN = {}) {
+  return {tend, atLimit, tStar, xStar, n, logK, ndExp, tHalf, logKFixedN};
 }
 
 // Three RUNs whose statistics are worked out by hand below: three repeats, one of them
-// without a rate maximum and one without a fit; two repeats, one at the step limit; and
-// a single repeat.
+// without a rate maximum and one without a fit; two repeats, one at the step limit
+// before X reached 0.5; and a single repeat.
 std::vector<RunRecord> HandTable() {
-  const RunSpec spherulites{store::SlotMode::Spherulite, 25, 0, 2, sim::Plate::Off};
-  const RunSpec cylindrites{store::SlotMode::Cylindrite, 10, 5, 1, sim::Plate::On};
-  const RunSpec single{store::SlotMode::Spherulite, 7, 0, 4, sim::Plate::Off};
+  const Conditions spherulites{store::SlotMode::Spherulite, 25, 0, 2, sim::Plate::Off};
+  const Conditions cylindrites{store::SlotMode::Cylindrite, 10, 5, 1, sim::Plate::On};
+  const Conditions single{store::SlotMode::Spherulite, 7, 0, 4, sim::Plate::Off};
   return {
-      {1, 1, 5, spherulites, Figures(100, false, 40, 0.25, 2.0, -4.0, 2e-5)},
-      {1, 2, 6, spherulites, Figures(200, false, {}, {}, 1.0, -3.0, 6e-5)},
-      {1, 3, 7, spherulites, Figures(300, false, 60, 0.75, {}, {}, {})},
-      {2, 1, 5, cylindrites, Figures(500, true, {}, {}, 1.0, -2.5, 1e-4)},
-      {2, 2, 6, cylindrites, Figures(400, false, {}, {}, 1.5, -2.0, 2e-4)},
-      {3, 1, 5, single, Figures(250, false, 80, 0.5, 2.5, -4.5, 1e-5)},
+      {1, 1, 5, spherulites, Figures(100, false, 40, 0.25, 2.0, -4.0, 2e-5, 50, -4.25)},
+      {1, 2, 6, spherulites, Figures(200, false, {}, {}, 1.0, -3.0, 6e-5, 70, -3.75)},
+      {1, 3, 7, spherulites, Figures(300, false, 60, 0.75, {}, {}, {}, 90, {})},
+      {2, 1, 5, cylindrites, Figures(500, true, {}, {}, 1.0, -2.5, 1e-4, {}, -2.5)},
+      {2, 2, 6, cylindrites, Figures(400, false, {}, {}, 1.5, -2.0, 2e-4, 300, -2.25)},
+      {3, 1, 5, single, Figures(250, false, 80, 0.5, 2.5, -4.5, 1e-5, 120, -4.5)},
   };
 }
 
@@ -73,6 +76,15 @@ TEST(Reports, StatisticsOfAHandTable) {
   EXPECT_EQ(Num(a.at("logk_mean")), -3.5);
   EXPECT_DOUBLE_EQ(Num(a.at("ndexp_mean")), 4e-5);
   EXPECT_DOUBLE_EQ(Num(a.at("ndexp_sd")), 2e-5 * r2);
+  EXPECT_EQ(Num(a.at("logk_fixed_n_mean")), -4);
+  EXPECT_DOUBLE_EQ(Num(a.at("logk_fixed_n_sd")), 0.25 * r2);
+  // t½ over all three: 50, 70, 90; the standard error is sd / sqrt(3).
+  EXPECT_EQ(Num(a.at("thalf_mean")), 70);
+  EXPECT_EQ(Num(a.at("thalf_sd")), 20);
+  EXPECT_DOUBLE_EQ(Num(a.at("thalf_se")), 20 / std::sqrt(3.0));
+  EXPECT_EQ(Num(a.at("thalf_max")), 90);
+  EXPECT_DOUBLE_EQ(Num(a.at("tend_se")), 100 / std::sqrt(3.0));
+  EXPECT_DOUBLE_EQ(Num(a.at("n_se")), 0.5);  // 0.5 sqrt(2) / sqrt(2)
 
   const auto& b = csv[1];
   EXPECT_EQ(b.at("height"), "5");
@@ -82,14 +94,19 @@ TEST(Reports, StatisticsOfAHandTable) {
   EXPECT_DOUBLE_EQ(Num(b.at("tend_sd")), 50 * r2);
   EXPECT_EQ(b.at("at_step_limit"), "1");
   EXPECT_EQ(b.at("peaks"), "0");
-  for (const char* column : {"tstar_mean", "tstar_sd", "tstar_min", "tstar_max", "xstar_mean"}) {
+  for (const char* column : {"tstar_mean", "tstar_sd", "tstar_se", "tstar_min", "tstar_max", "xstar_mean"}) {
     EXPECT_EQ(b.at(column), "") << column;
   }
+  // The repeat at the step limit never reached X = 0.5: t½ is the other's alone.
+  EXPECT_EQ(Num(b.at("thalf_mean")), 300);
+  EXPECT_EQ(b.at("thalf_sd"), "");
+  EXPECT_EQ(Num(b.at("logk_fixed_n_min")), -2.5);
 
   const auto& c = csv[2];
   EXPECT_EQ(c.at("repeats"), "1");
   EXPECT_EQ(Num(c.at("n_mean")), 2.5);
   EXPECT_EQ(c.at("n_sd"), "");  // no spread from a single repeat
+  EXPECT_EQ(c.at("n_se"), "");
   EXPECT_EQ(Num(c.at("n_min")), 2.5);
   EXPECT_EQ(c.at("tend_sd"), "");
 }
@@ -108,6 +125,7 @@ TEST(Reports, TheStatisticsTable) {
   EXPECT_EQ(table[0].at("n"), " 1.5");
   EXPECT_EQ(table[0].at("Log(K)"), "- 3.5");
   EXPECT_EQ(table[0].at("ND(exp)"), " 4E-5");
+  EXPECT_EQ(table[0].at("t1/2"), " 70");
   // One repeat at the step limit: the mean and the max are lower bounds, the min is not.
   const auto cells = Split(StatsTable(Summarise(HandTable())), '\n');
   const auto second = Split(cells[2], '\t');
@@ -119,6 +137,8 @@ TEST(Reports, TheStatisticsTable) {
   EXPECT_EQ(second[11], ">500");
   EXPECT_EQ(second[12], "0");  // no rate maximum: t* and X* blank
   for (int c = 13; c <= 20; ++c) EXPECT_EQ(second[c], "") << c;
+  EXPECT_EQ(second[21], " 300");  // t½ of the repeat that reached X = 0.5
+  EXPECT_EQ(second[22], "");
   const auto third = Split(cells[3], '\t');
   EXPECT_EQ(third[9], "");  // Tend's sd of a single repeat
   EXPECT_EQ(third[10], " 250");
@@ -138,7 +158,37 @@ TEST(Reports, EveryRunAsARow) {
   EXPECT_EQ(rows[3].at("at_step_limit"), "1");
   EXPECT_EQ(rows[3].at("mode"), "cylindrite");
   EXPECT_EQ(rows[3].at("height"), "5");
+  EXPECT_EQ(rows[3].at("thalf"), "");
+  EXPECT_EQ(Num(rows[1].at("thalf")), 70);
+  EXPECT_EQ(Num(rows[1].at("logk_fixed_n")), -3.75);
+  EXPECT_EQ(rows[2].at("logk_fixed_n"), "");
+}
+
+// The columns of both files, in their order: other programs read them by position too.
+TEST(Reports, TheColumnsOfTheFiles) {
+  EXPECT_EQ(Split(RunsCsv(HandTable()), '\n')[0],
+            "run,repeat,seed,mode,nuclei,height,field,plate,cells,nd,tend,at_step_limit,tstar,xstar,thalf,n,logk,"
+            "logk_fixed_n,ndexp");
+  std::string stats = "run,mode,nuclei,height,field,plate,repeats";
+  const auto spread = [&](const std::string& figure) {
+    for (const char* part : {"_mean", "_sd", "_se", "_min", "_max"}) stats += ',' + figure + part;
+  };
+  spread("tend");
+  stats += ",at_step_limit,peaks";
+  spread("tstar");
+  spread("xstar");
+  spread("thalf");
+  stats += ",fits";
+  spread("n");
+  spread("logk");
+  spread("logk_fixed_n");
+  spread("ndexp");
+  EXPECT_EQ(Split(StatsCsv(Summarise(HandTable())), '\n')[0], stats);
+  const auto table = Split(Split(StatsTable(Summarise(HandTable())), '\n')[0], '\t');
+  ASSERT_EQ(table.size(), 38u);
+  EXPECT_EQ(table[21], "t1/2");
+  EXPECT_EQ(table[25], "Fits");
 }
 
 }  // namespace
-}  // namespace polycryst::batch
+}  // namespace polycryst::analysis
