@@ -26,8 +26,8 @@ std::string GridAsTable(Window& w) {
   return out;
 }
 
-TEST(AnalysisPage, TableEqualsTheBatchTool) {
-  Window w;
+// The batch tool's --field 500 cylindrite:25:25 spherulite:7, typed and started.
+void RunTheTwoSmallFieldRuns(Window& w) {
   w.Click(Field500);
   w.Click(Cylindrites);
   w.Type(HeightEntry, "25");
@@ -37,6 +37,11 @@ TEST(AnalysisPage, TableEqualsTheBatchTool) {
   w.Type(NucleiEntry, "7");
   w.Click(Start);
   w.TickUntilStopped();
+}
+
+TEST(AnalysisPage, TableEqualsTheBatchTool) {
+  Window w;
+  RunTheTwoSmallFieldRuns(w);
   EXPECT_EQ(w.host.PaintPending(w.controls), 3);  // both plots and the title, once each
   EXPECT_EQ(w.host.paintOrder, Names({AvramiPlotArea, AvramiAxisTitleArea, RatePlotArea}));
 
@@ -65,15 +70,7 @@ TEST(AnalysisPage, TableIsRightWhateverIsPainted) {
        {Names({}), Names({RatePlotArea}), Names({RatePlotArea, AvramiPlotArea}), Names({AvramiPlotArea, RatePlotArea})}) {
     SCOPED_TRACE(order.empty() ? "never painted" : order.front() + " first of " + std::to_string(order.size()));
     Window w;
-    w.Click(Field500);
-    w.Click(Cylindrites);
-    w.Type(HeightEntry, "25");
-    w.Click(Start);
-    w.TickUntilStopped();
-    w.Click(Spherulites);
-    w.Type(NucleiEntry, "7");
-    w.Click(Start);
-    w.TickUntilStopped();
+    RunTheTwoSmallFieldRuns(w);
     w.Type(FitLimitEntry, "0.95");
     w.Click(ChangeFitLimit);
     std::ostringstream saved;
