@@ -22,7 +22,11 @@ def png_pixels(path):
         raise ValueError("no PNG signature")
     at, stream, header = 8, b"", None
     while at < len(data):
+        if len(data) - at < 12:
+            raise ValueError(f"a chunk cut short at {at}")
         length, kind = struct.unpack(">I4s", data[at:at + 8])
+        if len(data) - at < 12 + length:
+            raise ValueError(f"a chunk cut short at {at}")
         body = data[at + 8:at + 8 + length]
         if struct.unpack(">I", data[at + 8 + length:at + 12 + length])[0] != zlib.crc32(kind + body):
             raise ValueError(f"bad CRC of {kind}")
@@ -31,6 +35,8 @@ def png_pixels(path):
         elif kind == b"IDAT":
             stream += body
         at += 12 + length
+    if header is None:
+        raise ValueError("no IHDR")
     width, height, depth, colour, _, _, interlace = header
     if (depth, colour, interlace) != (8, 2, 0):
         raise ValueError(f"bit depth {depth}, colour type {colour}, interlace {interlace}")
@@ -73,7 +79,7 @@ def compare_pictures(work, ref):
         try:
             if png_pixels(written) != png_pixels(os.path.join(ref, f"slot{k}.png")):
                 return f"the picture of slot {k} differs"
-        except ValueError as e:
+        except (ValueError, zlib.error) as e:
             return f"the picture of slot {k} is no PNG we read: {e}"
         k += 1
     if os.path.exists(os.path.join(work, f"field-slot{k}.png")):
