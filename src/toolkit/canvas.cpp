@@ -23,6 +23,7 @@ bool PenPatternOn(PenStyle style, int i) {
       const int phase = i % 13;
       return phase < 6 || phase == 9;
     }
+    case PenStyle::Dash: return i % 10 < 6;
   }
   return true;
 }

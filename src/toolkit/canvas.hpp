@@ -22,7 +22,7 @@
 
 namespace polycryst::toolkit {
 
-enum class PenStyle { Solid, Dot, DashDot };
+enum class PenStyle { Solid, Dot, DashDot, Dash };
 
 // The pixels x1..x2-1 by y1..y2-1, as Rectangle names them.
 struct PixelArea {
@@ -81,7 +81,7 @@ class Canvas {
 };
 
 // The pixels of a pen style along a line: pixel i of a line is drawn when On(style, i).
-// Dots are one on, one off; dash-dot is 6 on, 3 off, 1 on, 3 off.
+// Dots are one on, one off; dash-dot is 6 on, 3 off, 1 on, 3 off; dashes 6 on, 4 off.
 bool PenPatternOn(PenStyle style, int i);
 
 // Bresenham's line from (x0, y0) towards (x1, y1), the end point excluded: plot(x, y, i)

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "toolkit/utf8.hpp"
 
@@ -56,6 +57,7 @@ void AppendStroke(std::string& out, Rgb colour, PenStyle style) {
     case PenStyle::Solid: break;
     case PenStyle::Dot: out += " stroke-dasharray=\"1 1\""; break;
     case PenStyle::DashDot: out += " stroke-dasharray=\"6 3 1 3\""; break;
+    case PenStyle::Dash: out += " stroke-dasharray=\"6 4\""; break;
   }
 }
 
@@ -207,6 +209,11 @@ void SvgCanvas::TextOut(int x, int y, std::string_view text) {
   if (rotated) body_ += "</g>\n";
 }
 
+void SvgCanvas::Describe(std::string title, std::string description) {
+  title_ = std::move(title);
+  description_ = std::move(description);
+}
+
 std::string SvgCanvas::Document() {
   EndPath();
   std::string doc = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
@@ -218,6 +225,13 @@ std::string SvgCanvas::Document() {
   doc += ' ';
   AppendNumber(doc, height_);
   doc += "\">\n";
+  if (!title_.empty() || !description_.empty()) {
+    doc += "<title>";
+    AppendEscaped(doc, title_);
+    doc += "</title>\n<desc>";
+    AppendEscaped(doc, description_);
+    doc += "</desc>\n";
+  }
   doc += body_;
   if (groupClip_) doc += "</g>\n";
   doc += "</svg>\n";

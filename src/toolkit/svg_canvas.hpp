@@ -12,11 +12,11 @@
 //   TextOut    a <rect> of the brush under a <text> in the font's face, pixel size, weight
 //              and colour; the box is as large as EstimatedTextWidth says, the glyphs are
 //              the viewer's; a font rotated by 90 degrees turns both about (x, y)
-// Pen styles are dash patterns: dot 1 on 1 off, dash-dot 6 3 1 3. What lies outside the
-// surface is clipped by the document's viewport; what is drawn while the canvas has a
-// clip goes into a <g> clipped to it by a <clipPath> of its pixels, one group for each
-// run of shapes under one clip. Text that is not UTF-8, or holds characters XML does not
-// allow, is written with U+FFFD in their place.
+// Pen styles are dash patterns: dot 1 on 1 off, dash-dot 6 3 1 3, dash 6 4. What lies
+// outside the surface is clipped by the document's viewport; what is drawn while the
+// canvas has a clip goes into a <g> clipped to it by a <clipPath> of its pixels, one
+// group for each run of shapes under one clip. Text that is not UTF-8, or holds
+// characters XML does not allow, is written with U+FFFD in their place.
 
 #include <optional>
 #include <string>
@@ -36,6 +36,11 @@ class SvgCanvas final : public Canvas {
   int Width() const override { return width_; }
   int Height() const override { return height_; }
 
+  // A title and a description for readers that do not see the drawing (screen readers,
+  // a page that embeds it): the document's <title> and <desc>, ahead of the drawing.
+  // None when both are empty.
+  void Describe(std::string title, std::string description);
+
   // The whole document as drawn so far: a standalone SVG 1.1 file in UTF-8.
   std::string Document();
 
@@ -49,6 +54,8 @@ class SvgCanvas final : public Canvas {
   int width_;
   int height_;
   std::string body_;
+  std::string title_;
+  std::string description_;
   std::optional<PixelArea> groupClip_;  // of the group open in body_, if one is
   int clipPaths_ = 0;                   // written so far, for their ids
   // The path being drawn: continued while the next line starts where it ends, in its pen.

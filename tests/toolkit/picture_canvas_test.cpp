@@ -59,5 +59,29 @@ TEST(PictureCanvas, ARegionClippedToItsAreaIsASurfaceOfItsSize) {
   EXPECT_EQ(figure.Pixel(5, 18), plot.penColour);
 }
 
+// Each pen style's pixels along a line, its end point left out.
+TEST(PictureCanvas, LinesFollowThePenPattern) {
+  struct Case {
+    PenStyle style;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {PenStyle::Solid, "#####################."},
+      {PenStyle::Dot, "#.#.#.#.#.#.#.#.#.#.#."},
+      {PenStyle::DashDot, "######...#...######..."},
+      {PenStyle::Dash, "######....######....#."},
+  };
+  for (const Case& k : cases) {
+    Picture picture(22, 3, White);
+    PictureCanvas c(picture);
+    c.penStyle = k.style;
+    c.MoveTo(0, 1);
+    c.LineTo(21, 1);
+    std::string row;
+    for (int x = 0; x < 22; ++x) row += picture.Pixel(x, 1) == White ? '.' : '#';
+    EXPECT_EQ(row, k.expected) << static_cast<int>(k.style);
+  }
+}
+
 }  // namespace
 }  // namespace polycryst::toolkit

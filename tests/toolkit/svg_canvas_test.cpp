@@ -74,6 +74,14 @@ TEST(SvgCanvas, EachShapeCoversThePixelsCanvasNames) {
        },
        "path",
        {{"stroke-dasharray", "6 3 1 3"}}},
+      {"dashed line",
+       [](Canvas& c) {
+         c.penStyle = PenStyle::Dash;
+         c.MoveTo(0, 2);
+         c.LineTo(20, 12);
+       },
+       "path",
+       {{"stroke-dasharray", "6 4"}}},
       {"a region moves everything by its corner",
        [](Canvas& c) {
          RegionCanvas r(c, 100, 50, 20, 20);
@@ -179,6 +187,29 @@ TEST(SvgCanvas, DocumentHasTheSurfaceSize) {
   EXPECT_EQ(root->attributes.at("width"), "480");
   EXPECT_EQ(root->attributes.at("height"), "720");
   EXPECT_EQ(root->attributes.at("viewBox"), "0 0 480 720");
+}
+
+// A title and a description stand first, as readers of an embedded drawing look for them.
+TEST(SvgCanvas, TitleAndDescriptionLeadTheDocument) {
+  SvgCanvas c(100, 100);
+  c.Rectangle(1, 1, 10, 10);
+  c.Describe("n < 2 & t", "one \"line\"\xff");
+  std::string error;
+  const auto root = testing::ParseXml(c.Document(), error);
+  ASSERT_TRUE(root) << error;
+  ASSERT_EQ(root->children.size(), 3u);
+  EXPECT_EQ(root->children[0].name, "title");
+  EXPECT_EQ(root->children[0].text, "n < 2 & t");
+  EXPECT_EQ(root->children[1].name, "desc");
+  std::string replaced;
+  AppendUtf8(replaced, 0xfffd);
+  EXPECT_EQ(root->children[1].text, "one \"line\"" + replaced);
+  EXPECT_EQ(root->children[2].name, "rect");
+
+  SvgCanvas plain(100, 100);  // none unless asked for
+  const auto bare = testing::ParseXml(plain.Document(), error);
+  ASSERT_TRUE(bare) << error;
+  EXPECT_TRUE(bare->children.empty());
 }
 
 TEST(Utf8, WellFormedSequencesAndInvalidBytes) {
