@@ -102,7 +102,7 @@ TEST(SummaryFigures, HalfTimeBetweenTheStepsAroundOneHalf) {
       {{0, 0.9}, 1, 0.0 + 10 * 0.5 / 0.9},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << c.x.size() << " steps, X " << c.x[1] << ", " << c.x[2]);
+    SCOPED_TRACE(::testing::Message() << c.x.size() << " steps, X up to " << c.x.back());
     auto s = std::make_unique<store::SlotStore>();
     s->SlotNuclei[2] = 5;
     s->SlotSteps[2] = c.steps;
