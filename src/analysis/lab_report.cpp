@@ -507,14 +507,42 @@ std::string_view SvgElement(std::string_view svg) {
   return svg;
 }
 
+// The ids of an SVG and the references to them, given a prefix: each SVG numbers its
+// clip paths from 1, and in one page an id names one element only.
+std::string WithPrefixedIds(std::string_view svg, const std::string& prefix) {
+  std::string out;
+  for (std::size_t at = 0; at < svg.size();) {
+    std::size_t next = std::string_view::npos;
+    std::string_view found;
+    for (const std::string_view reference :
+         {std::string_view(" id=\""), std::string_view("url(#"), std::string_view("href=\"#")}) {
+      const std::size_t where = svg.find(reference, at);
+      if (where < next) {
+        next = where;
+        found = reference;
+      }
+    }
+    if (next == std::string_view::npos) {
+      out += svg.substr(at);
+      break;
+    }
+    out += svg.substr(at, next - at);
+    out += found;
+    out += prefix;
+    at = next + found.size();
+  }
+  return out;
+}
+
 void WritePlots(Page& page, std::span<const LabReportPlot> plots) {
   if (plots.empty()) return;
   page << "<section id=\"plots\">\n<h2>Plots</h2>\n";
   for (std::size_t i = 0; i < plots.size(); ++i) {
-    page.Open("plot " + std::to_string(i + 1));
+    const std::string name = "plot " + std::to_string(i + 1);
+    page.Open(name);
     page << "<figure class=\"plot\">\n<h3>" << Escaped(plots[i].heading) << "</h3>\n<p>"
          << Escaped(plots[i].description) << "</p>\n"
-         << SvgElement(plots[i].svg) << "\n</figure>\n";
+         << WithPrefixedIds(SvgElement(plots[i].svg), "plot" + std::to_string(i + 1) + "-") << "\n</figure>\n";
     page.Close();
   }
   page << "</section>\n";

@@ -46,7 +46,9 @@ inline constexpr int LabReportRunRows = 1000;
 struct LabReportPlot {
   std::string heading;
   std::string description;  // one paragraph
-  std::string svg;          // an SVG document; what stands before its <svg element is left out
+  // An SVG document; what stands before its <svg element is left out, and its ids (and
+  // the references to them) get the prefix plotK- of its place, unique in the page.
+  std::string svg;
 };
 
 struct LabReport {

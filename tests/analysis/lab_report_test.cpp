@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <set>
 
 #include "analysis/theory.hpp"
 #include "support/xml_reader.hpp"
@@ -50,9 +51,11 @@ const std::vector<RunRecord>& Records(const LabSetup& lab) {
   return records;
 }
 
+// With a clip path, whose id every SVG numbers from 1.
 std::string PlotSvg(std::string_view text) {
   toolkit::SvgCanvas canvas(200, 40);
   canvas.Rectangle(0, 0, 200, 40);
+  canvas.ClipTo(toolkit::PixelArea{1, 1, 199, 39});
   canvas.TextOut(4, 4, text);
   return canvas.Document();
 }
@@ -138,8 +141,11 @@ TEST(LabReport, OneDocumentThatNeedsNothingOutsideItself) {
       EXPECT_EQ(html.substr(at - 7, 7), "xmlns=\"") << html.substr(at - 20, 60);
     }
   }
-  for (const std::string_view fetches : {"url(", "@import", "<link", "<iframe", "<object", "<embed"}) {
+  for (const std::string_view fetches : {"@import", "<link", "<iframe", "<object", "<embed"}) {
     EXPECT_EQ(html.find(fetches), std::string::npos) << fetches;
+  }
+  for (std::size_t at = html.find("url("); at != std::string::npos; at = html.find("url(", at + 1)) {
+    EXPECT_EQ(html[at + 4], '#') << html.substr(at, 30);  // a part of the page itself
   }
   for (const XmlElement* e : AllElements(root)) {
     EXPECT_FALSE(e->attributes.contains("href")) << e->name;
@@ -159,6 +165,20 @@ TEST(LabReport, OneDocumentThatNeedsNothingOutsideItself) {
   for (std::size_t at = html.find("<svg"); at != std::string::npos; at = html.find("<svg", at + 1)) {
     std::string error;
     EXPECT_TRUE(ParseXml(html.substr(at, html.find("</svg>", at) + 6 - at), error)) << error;
+  }
+  // In one page an id names one element: each plot refers to its own clip path.
+  std::set<std::string> ids;
+  for (const XmlElement* e : AllElements(root)) {
+    if (e->attributes.contains("id")) {
+      EXPECT_TRUE(ids.insert(e->attributes.at("id")).second) << e->attributes.at("id");
+    }
+  }
+  for (std::size_t k = 0; k < svgs.size(); ++k) {
+    const std::string own = "url(#plot" + std::to_string(k + 1) + "-clip1)";
+    const auto groups = Named(*svgs[k], "g");
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_EQ(groups[0]->attributes.at("clip-path"), own);
+    EXPECT_TRUE(ids.contains("plot" + std::to_string(k + 1) + "-clip1"));
   }
   const auto figures = Named(root, "figure");
   ASSERT_EQ(figures.size(), 4u);
