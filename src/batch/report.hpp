@@ -10,7 +10,8 @@
 //
 //   file,student,seed,lines,repeats,genuine,first_mismatch
 //
-// genuine is yes or no; first_mismatch names what differs first ("line 3 repeat 7 n",
+// seed, lines (their number) and repeats as the report's data names them; genuine is
+// yes or no; first_mismatch names what differs first ("line 3 repeat 7 n",
 // "statistics table line 2 n mean"), or says why there is nothing to compare: "no lab
 // data" (another program's file), "bad lab data: ..." (the data names no lab),
 // "unreadable: ..." (the file cannot be read). When the report names another version of

@@ -113,9 +113,10 @@ const XmlElement* WithId(const XmlElement& root, std::string_view id) {
 toolkit::JsonValue Data(const XmlElement& root) {
   const XmlElement* script = WithId(root, "polycryst-lab");
   EXPECT_TRUE(script);
-  const toolkit::JsonReadResult read = toolkit::ReadJson(script ? script->text : "");
+  toolkit::JsonReadResult read = toolkit::ReadJson(script ? script->text : "");
   EXPECT_TRUE(read.value) << read.error;
-  return read.value.value_or(JsonValue());
+  if (!read.value) return {};
+  return std::move(*read.value);
 }
 
 // The rows of a table's body, each its cells' text.
