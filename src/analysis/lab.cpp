@@ -115,6 +115,17 @@ LabParseResult ParseLabLines(std::string_view text) {
   return result;
 }
 
+std::string LabLinesText(std::span<const sim::RunConditions> lines) {
+  std::string text;
+  for (const sim::RunConditions& line : lines) {
+    text += runs::RunText(line);
+    const int size = sim::FieldSizeOf(line.fieldScale);
+    if (size != DefaultLabFieldSize) text += " field=" + std::to_string(size);
+    text += '\n';
+  }
+  return text;
+}
+
 std::string_view DefaultLabLines() { return DefaultLab; }
 
 int LabJobCount(const LabSetup& setup) { return static_cast<int>(setup.lines.size()) * setup.repeats; }

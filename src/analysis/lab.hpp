@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,6 +63,11 @@ struct LabParseResult {
 };
 
 LabParseResult ParseLabLines(std::string_view text);
+
+// Lines that came from no text, written as a lab's lines: each run's text
+// (runs/run_text.hpp), with field= where the field is not DefaultLabFieldSize, one per
+// line; ParseLabLines reads them back as they are, the plate aside.
+std::string LabLinesText(std::span<const sim::RunConditions> lines);
 
 // The lab of the README: five numbers of spherulite nuclei and cylindrites of two
 // heights, below a comment line that says what a line holds.

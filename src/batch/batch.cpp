@@ -18,6 +18,7 @@
 #include "analysis/summary.hpp"
 #include "batch/output_file.hpp"
 #include "batch/png_writer.hpp"
+#include "batch/report.hpp"
 #include "sim/thread_pool.hpp"
 #include "toolkit/svg_canvas.hpp"
 
@@ -63,19 +64,22 @@ bool Batch::Run(const BatchOptions& options, std::string& error) {
   return true;
 }
 
-bool Batch::RunRepeats(const BatchOptions& options, std::string& error) {
-  experiment_.SetFitLimits(options.fitFrom, options.fitLimit);
+analysis::LabSetup LabOf(const BatchOptions& options) {
   analysis::LabSetup lab;
   for (const RunSpec& run : options.runs) lab.lines.push_back({run, 0});
   lab.repeats = options.repeats;
   lab.seed = options.seed;
   lab.fitFrom = options.fitFrom;
   lab.fitLimit = options.fitLimit;
-  const int jobs = analysis::LabJobCount(lab);
-  const bool slots = options.runs.size() <= static_cast<std::size_t>(store::SlotCount);
-  records_.assign(static_cast<std::size_t>(jobs), RunRecord{});
+  return lab;
+}
 
-  const int threads = std::clamp(options.threads > 0 ? options.threads : sim::MachineThreads(), 1, jobs);
+bool RunLabJobs(const analysis::LabSetup& lab, int threads, bool plainStep, std::vector<RunRecord>& records,
+                std::string& error, const KeepJob& keep) {
+  const int jobs = analysis::LabJobCount(lab);
+  records.assign(static_cast<std::size_t>(jobs), RunRecord{});
+  if (jobs == 0) return true;
+  threads = std::clamp(threads > 0 ? threads : sim::MachineThreads(), 1, jobs);
   std::atomic<int> next{0};
   std::atomic<bool> stop{false};
   std::mutex failureMutex;
@@ -84,7 +88,7 @@ bool Batch::RunRepeats(const BatchOptions& options, std::string& error) {
   pool.Run(threads, [&](int) {
     try {
       runs::Experiment e(1);
-      e.UsePlainStep(options.plainStep);
+      e.UsePlainStep(plainStep);
       for (int j = next++; j < jobs && !stop; j = next++) {
         analysis::LabJobResult result = analysis::RunLabJob(e, lab, j);
         if (result.start != sim::StartResult::Accepted) {
@@ -93,12 +97,8 @@ bool Batch::RunRepeats(const BatchOptions& options, std::string& error) {
           stop = true;
           return;
         }
-        const RunRecord& record = records_[static_cast<std::size_t>(j)] = std::move(result.record);
-        // Each slot is written by the one job that owns it.
-        if (record.repeat == 1 && slots) {
-          store::CopySlot(e.Store(), 1, experiment_.MutableStore(), record.run);
-          pictures_[record.run] = e.Picture();
-        }
+        const RunRecord& record = records[static_cast<std::size_t>(j)] = std::move(result.record);
+        if (keep) keep(e, record);
       }
     } catch (...) {
       stop = true;
@@ -110,6 +110,25 @@ bool Batch::RunRepeats(const BatchOptions& options, std::string& error) {
     return false;
   }
   return true;
+}
+
+bool Batch::RunRepeats(const BatchOptions& options, std::string& error) {
+  experiment_.SetFitLimits(options.fitFrom, options.fitLimit);
+  const analysis::LabSetup lab = LabOf(options);
+  const bool slots = options.runs.size() <= static_cast<std::size_t>(store::SlotCount);
+  const int reportPictures =
+      options.reportPath ? std::min(static_cast<int>(options.runs.size()), MaxReportPictures) : 0;
+  linePictures_.assign(static_cast<std::size_t>(reportPictures), toolkit::Picture{});
+  // Each slot and picture is written by the one job that owns it.
+  return RunLabJobs(lab, options.threads, options.plainStep, records_, error,
+                    [&](const runs::Experiment& e, const RunRecord& record) {
+                      if (record.repeat != 1) return;
+                      if (slots) {
+                        store::CopySlot(e.Store(), 1, experiment_.MutableStore(), record.run);
+                        pictures_[record.run] = e.Picture();
+                      }
+                      if (record.run <= reportPictures) linePictures_[record.run - 1] = e.Picture();
+                    });
 }
 
 void Batch::WriteTable(std::ostream& out) const { analysis::WriteSummaryTsv(out, Store()); }
@@ -189,6 +208,11 @@ std::vector<Output> Outputs(const BatchOptions& o) {
     outputs.push_back({"--plots", "the X and dX/dt plot", PrefixedName(*o.plotsPrefix, "rate.svg"),
                        text([](Batch& b) { return b.RateSvg(); })});
   }
+  if (o.reportPath) {
+    outputs.push_back({"--report", "the report", *o.reportPath, [o](Batch& b, std::string& bytes, std::string& error) {
+                         return MakeReport(o, b, bytes, error);
+                       }});
+  }
   return outputs;
 }
 
@@ -201,6 +225,7 @@ std::string SameFileError(const std::vector<Output>& outputs, const std::vector<
            : option == "--stats"  ? *o.statsPath
            : option == "--series" ? *o.seriesPath
            : option == "--image"  ? *o.imagePrefix
+           : option == "--report" ? *o.reportPath
                                   : *o.plotsPrefix;
   };
   for (std::size_t a = 0; a < outputs.size(); ++a) {
@@ -315,6 +340,7 @@ int RunCommandLine(std::span<const std::string_view> args, std::ostream& out, st
     }
     if (parsed.options->help) return WriteStandardOutput(out, err, UsageText());
     if (parsed.options->version) return WriteStandardOutput(out, err, VersionText());
+    if (!parsed.options->verifyPaths.empty()) return VerifyReports(*parsed.options, out, err);
     return RunAndWrite(*parsed.options, out, err);
   } catch (const std::bad_alloc&) {
     err << Program << "out of memory\n";

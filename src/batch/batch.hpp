@@ -15,12 +15,14 @@
 // and plots.
 
 #include <array>
+#include <functional>
 #include <iosfwd>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "analysis/lab.hpp"
 #include "analysis/lab_records.hpp"
 #include "batch/options.hpp"
 #include "runs/experiment.hpp"
@@ -43,6 +45,9 @@ class Batch {
   const toolkit::Picture& SlotPicture(int k) const { return pictures_[k]; }
   // Every run performed, by RUN and repeat.
   std::span<const RunRecord> Records() const { return records_; }
+  // With a report and repeats, the field picture at the end of the first repeat of each
+  // of the first MaxReportPictures RUNs.
+  std::span<const toolkit::Picture> LinePictures() const { return linePictures_; }
 
   void WriteTable(std::ostream& out) const;  // the window's summary table
   void WriteSeries(std::ostream& out) const;
@@ -55,8 +60,23 @@ class Batch {
 
   runs::Experiment experiment_{1};  // given its threads by Run: none idle while repeats run
   std::array<toolkit::Picture, store::SlotEntries> pictures_;
+  std::vector<toolkit::Picture> linePictures_;
   std::vector<RunRecord> records_;
 };
+
+// The pictures a report shows: enough for a lab, few enough to keep its file small.
+inline constexpr int MaxReportPictures = 12;
+
+// The lab that the RUNs and repeats of the options are.
+analysis::LabSetup LabOf(const BatchOptions& options);
+
+// Runs every job of the lab on up to `threads` threads (0: the machine's cores), each
+// thread with an experiment of its own; the records stand in job order. keep, if given,
+// is called on the job's thread with its record and the experiment that ran it (slot 1
+// holds the run). False with the reason when a line's conditions are refused.
+using KeepJob = std::function<void(const runs::Experiment& experiment, const RunRecord& record)>;
+bool RunLabJobs(const analysis::LabSetup& lab, int threads, bool plainStep, std::vector<RunRecord>& records,
+                std::string& error, const KeepJob& keep = {});
 
 // Parses, runs and writes; returns the exit status (0; 1 when something cannot be
 // written or the machine runs out of memory, and nothing was wrong with the arguments;

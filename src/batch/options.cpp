@@ -103,6 +103,29 @@ constexpr OptionSpec Table[] = {
      .target = &BatchOptions::plotsPrefix,
      .help = "the Avrami plot and the X and dX/dt plot with fitted lines and legend,\n"
              "as PREFIX-avrami.svg and PREFIX-rate.svg"},
+    {.name = "--report",
+     .kind = Kind::File,
+     .valueName = "FILE",
+     .target = &BatchOptions::reportPath,
+     .help = "the lab's report to hand in, one HTML file (needs --repeat): the lab, its\n"
+             "statistics, theory, plots, pictures and runs, with their data for --verify"},
+    {.name = "--student",
+     .kind = Kind::Text,
+     .valueName = "TEXT",
+     .target = &BatchOptions::student,
+     .help = "the student's name or ID in the report"},
+    {.name = "--notes",
+     .kind = Kind::Notes,
+     .valueName = "FILE",
+     .target = &BatchOptions::notes,
+     .help = "the student's notes in the report, from FILE (- is standard input)"},
+    {.name = "--no-theory", .target = &BatchOptions::noTheory, .help = "the report without the theory"},
+    {.name = "--verify",
+     .kind = Kind::Files,
+     .valueName = "REPORT...",
+     .help = "instead of a batch, every argument after it a report to check: its lab run\n"
+             "again, one CSV row per REPORT on standard output, genuine or the first\n"
+             "figure that differs; exit status 1 unless all are genuine"},
     {.name = "--threads",
      .kind = Kind::Whole,
      .valueName = "N",
@@ -155,6 +178,12 @@ std::optional<std::uint32_t> WholeIn(std::string_view text, double low, double h
 struct CommandLine {
   BatchOptions options;
   RunSpec conditions;
+  int labFiles = 0;                            // --lab options read
+  bool runArguments = false;                   // a RUN given as an argument of its own
+  std::string labText;                         // of the last --lab file
+  std::optional<std::string> standardInputBy;  // the option that read it
+  // The first argument that --verify has no place beside, named for a message.
+  std::optional<std::string> besideVerify;
 };
 
 // A value as read: a number (of Whole, Real, Choice and Flag), or text (File, Prefix).
@@ -222,6 +251,8 @@ std::optional<std::string> Apply(const OptionSpec& option, std::string_view text
       value.number = chosen->value;
       break;
     }
+    case Kind::Text:
+      break;
     case Kind::File:
     case Kind::Prefix:
       if (text.empty()) return std::string(option.name) + " needs a non-empty value";
@@ -230,6 +261,8 @@ std::optional<std::string> Apply(const OptionSpec& option, std::string_view text
       }
       break;
     case Kind::Lab:  // its runs are read by AddLabRuns
+    case Kind::Notes:
+    case Kind::Files:  // read by ParseArguments
       return std::nullopt;
   }
   Store(line, option.target, value);
@@ -281,9 +314,20 @@ std::optional<std::string> AddRun(BatchOptions& options, const RunSpec& run, con
 
 // The runs of a lab file join the batch, each line a RUN in its own field, with the
 // plate in force; the file is named in messages.
+// Standard input is read once, by the first option that names it.
+std::optional<std::string> TakeStandardInput(std::string_view option, std::string_view path, CommandLine& line) {
+  if (path != StandardInput) return std::nullopt;
+  if (line.standardInputBy) {
+    return std::string(option) + " -: standard input is read by " + *line.standardInputBy + " already";
+  }
+  line.standardInputBy = std::string(option);
+  return std::nullopt;
+}
+
 std::optional<std::string> AddLabRuns(std::string_view path, const LabReader& readLab, CommandLine& line,
                                       std::optional<std::string>& ninthRun) {
   if (path.empty()) return "--lab needs a non-empty value";
+  if (auto taken = TakeStandardInput("--lab", path, line)) return taken;
   std::string text;
   std::string error;
   if (!readLab(path, text, error)) return "--lab " + Quote(path) + ": " + error;
@@ -293,12 +337,40 @@ std::optional<std::string> AddLabRuns(std::string_view path, const LabReader& re
     if (lab.error->lineNumber == 0) return named + ": " + lab.error->reason;
     return named + " " + lab.error->Message();
   }
+  ++line.labFiles;
+  line.labText = std::move(text);
   for (const analysis::LabLine& labLine : lab.lines) {
     RunSpec run = labLine.conditions;
     run.plate = line.conditions.plate;
     if (auto refused = AddRun(line.options, run, named + " line " + std::to_string(labLine.lineNumber), ninthRun)) {
       return refused;
     }
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> ReadNotes(std::string_view path, CommandLine& line) {
+  if (path.empty()) return "--notes needs a non-empty value";
+  if (auto taken = TakeStandardInput("--notes", path, line)) return taken;
+  std::string text;
+  std::string error;
+  if (!ReadNotesFile(path, text, error)) return "--notes " + Quote(path) + ": " + error;
+  line.options.notes = std::move(text);
+  return std::nullopt;
+}
+
+// The report's options, which need a report and a lab: repeats, and one plate (the lab's
+// lines do not say it).
+std::optional<std::string> CheckReport(const BatchOptions& options) {
+  if (!options.reportPath) {
+    if (options.student || options.notes || options.noTheory) {
+      return "--student, --notes and --no-theory are for the report: give --report FILE";
+    }
+    return std::nullopt;
+  }
+  if (options.repeats < 2) return "--report needs --repeat 2 or more: a lab performs each RUN several times";
+  for (const RunSpec& run : options.runs) {
+    if (run.plate != options.runs.front().plate) return "--report: a lab's RUNs are all under one --plate";
   }
   return std::nullopt;
 }
@@ -320,11 +392,11 @@ std::optional<std::string> CheckBatch(const BatchOptions& options, const std::op
            std::to_string(total) + " runs: " + AtMostBatchRuns();
   }
   int toStandardOutput = 0;
-  for (const auto* path : {&options.seriesPath, &options.statsPath, &options.runsPath}) {
+  for (const auto* path : {&options.seriesPath, &options.statsPath, &options.runsPath, &options.reportPath}) {
     if (*path == StandardOutput) ++toStandardOutput;
   }
-  if (toStandardOutput > 1) return "only one of --series, --stats and --runs can be - (standard output)";
-  return std::nullopt;
+  if (toStandardOutput > 1) return "only one of --series, --stats, --runs and --report can be - (standard output)";
+  return CheckReport(options);
 }
 
 // Up to MaxLabFileBytes + 1 bytes of in into text: one more says that it is too large.
@@ -333,6 +405,32 @@ bool ReadLimited(std::istream& in, std::string& text) {
   in.read(text.data(), static_cast<std::streamsize>(text.size()));
   text.resize(static_cast<std::size_t>(in.gcount()));
   return !in.bad();
+}
+
+// A file or standard input of at most MaxLabFileBytes; tooLarge says what a larger one is not.
+bool ReadSmallFile(std::string_view path, std::string& text, std::string& error, std::string_view tooLarge) {
+  errno = 0;
+  bool read = false;
+  if (path == StandardInput) {
+    read = ReadLimited(std::cin, text);
+  } else {
+    std::error_code ec;
+    if (std::filesystem::is_directory(std::filesystem::path(path), ec)) {
+      error = "is a directory";
+      return false;
+    }
+    std::ifstream in{std::string(path), std::ios::binary};
+    read = in && ReadLimited(in, text);
+  }
+  if (!read) {
+    error = errno != 0 ? std::strerror(errno) : "read error";
+    return false;
+  }
+  if (text.size() > MaxLabFileBytes) {
+    error = "larger than " + std::to_string(MaxLabFileBytes >> 20) + " MiB: " + std::string(tooLarge);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -399,39 +497,27 @@ std::string UsageText() {
 std::string VersionText() { return "polycryst-batch " + std::string(Version) + "\n"; }
 
 bool ReadLabFile(std::string_view path, std::string& text, std::string& error) {
-  errno = 0;
-  bool read = false;
-  if (path == StandardInput) {
-    read = ReadLimited(std::cin, text);
-  } else {
-    std::error_code ec;
-    if (std::filesystem::is_directory(std::filesystem::path(path), ec)) {
-      error = "is a directory";
-      return false;
-    }
-    std::ifstream in{std::string(path), std::ios::binary};
-    read = in && ReadLimited(in, text);
-  }
-  if (!read) {
-    error = errno != 0 ? std::strerror(errno) : "read error";
-    return false;
-  }
-  if (text.size() > MaxLabFileBytes) {
-    error = "larger than " + std::to_string(MaxLabFileBytes >> 20) + " MiB: not a lab";
-    return false;
-  }
-  return true;
+  return ReadSmallFile(path, text, error, "not a lab");
+}
+
+bool ReadNotesFile(std::string_view path, std::string& text, std::string& error) {
+  return ReadSmallFile(path, text, error, "too long for notes");
 }
 
 ParseResult ParseArguments(std::span<const std::string_view> args, const LabReader& readLab) {
   CommandLine line;
   std::optional<std::string> ninthRun;  // named if the batch turns out to need slots
   auto fail = [](std::string message) { return ParseResult{std::nullopt, std::move(message)}; };
+  // --verify checks reports with the machine's threads; nothing else of a batch goes with it.
+  const auto noteBesideVerify = [&](std::string_view arg) {
+    if (!line.besideVerify) line.besideVerify = Quote(arg);
+  };
 
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string_view arg = args[i];
     if (const OptionSpec* flag = FindFlag(arg)) {
       Store(line, flag->target, {.number = 1.0});
+      if (flag->name != "--help" && flag->name != "--version") noteBesideVerify(arg);
       continue;
     }
     if (arg.starts_with("--")) {
@@ -448,8 +534,17 @@ ParseResult ParseArguments(std::span<const std::string_view> args, const LabRead
       } else {
         return fail(std::string(name) + " needs a value; see --help");
       }
+      if (option->kind == Kind::Files) {
+        // The value and every argument after it, whatever they look like.
+        line.options.verifyPaths.emplace_back(value);
+        line.options.verifyPaths.insert(line.options.verifyPaths.end(), args.begin() + i + 1, args.end());
+        break;
+      }
+      if (name != "--threads") noteBesideVerify(arg);
       if (option->kind == Kind::Lab) {
         if (auto error = AddLabRuns(value, readLab, line, ninthRun)) return fail(std::move(*error));
+      } else if (option->kind == Kind::Notes) {
+        if (auto error = ReadNotes(value, line)) return fail(std::move(*error));
       } else if (auto error = Apply(*option, value, line)) {
         return fail(std::move(*error));
       }
@@ -458,11 +553,24 @@ ParseResult ParseArguments(std::span<const std::string_view> args, const LabRead
     RunSpec run = line.conditions;
     if (auto error = ReadRun(arg, run)) return fail(std::move(*error));
     if (auto error = AddRun(line.options, run, Quote(arg), ninthRun)) return fail(std::move(*error));
+    line.runArguments = true;
+    noteBesideVerify(arg);
   }
 
+  if (!line.options.verifyPaths.empty()) {
+    if (line.besideVerify) {
+      return fail(*line.besideVerify +
+                  ": --verify reruns the labs its reports name: no RUN and no option but "
+                  "--threads go with it");
+    }
+    return {std::move(line.options), {}};
+  }
   if (line.options.runs.empty()) line.options.runs.push_back(line.conditions);
-  if (auto error = CheckBatch(line.options, ninthRun)) return fail(std::move(*error));
-  return {std::move(line.options), {}};
+  BatchOptions& options = line.options;
+  options.labLines =
+      line.labFiles == 1 && !line.runArguments ? std::move(line.labText) : analysis::LabLinesText(options.runs);
+  if (auto error = CheckBatch(options, ninthRun)) return fail(std::move(*error));
+  return {std::move(options), {}};
 }
 
 }  // namespace polycryst::batch

@@ -26,7 +26,8 @@ inline constexpr int MaxBatchRuns = 10000;  // RUNs x repeats
 // The CSV outputs take it for standard output, --lab for standard input.
 inline constexpr std::string_view StandardOutput = "-";
 inline constexpr std::string_view StandardInput = "-";
-// A lab file is a few lines per condition: anything larger is not one.
+// A lab file is a few lines per condition: anything larger is not one. Notes for the
+// report are held to the same size.
 inline constexpr std::size_t MaxLabFileBytes = 1 << 20;
 
 struct BatchOptions {
@@ -41,6 +42,14 @@ struct BatchOptions {
   std::optional<std::string> statsPath;
   std::optional<std::string> runsPath;
   std::optional<std::string> plotsPrefix;
+  std::optional<std::string> reportPath;
+  std::optional<std::string> student;  // for the report
+  std::optional<std::string> notes;    // the text of --notes
+  bool noTheory = false;               // the report without the theory
+  // The RUNs as the lines of a lab, for the report: the text of the --lab file when one
+  // file gave them all, else each RUN's text on a line of its own (analysis/lab.hpp).
+  std::string labLines;
+  std::vector<std::string> verifyPaths;  // the reports to check, instead of a batch
   bool plainStep = false;  // the plain growth step instead of the fast one: what a benchmark measures against
   int threads = 0;  // of the growth step, or with repeats of the runs at once; 0: the machine's cores
   bool help = false;
@@ -59,6 +68,9 @@ struct OptionSpec {
     File,    // a file name; - is standard output
     Prefix,  // the start of file names, never standard output
     Lab,     // a file of lab lines (analysis/lab.hpp), each a run; - is standard input
+    Text,    // any text, kept as given
+    Notes,   // a text file, read before anything runs and kept; - is standard input
+    Files,   // file names: the value and every argument after it
   };
   // A value the option takes, as written, and what it stands for.
   struct Choice {
@@ -77,7 +89,7 @@ struct OptionSpec {
   std::string_view valueName{};  // X, FILE, ...: what --help shows after the name; a choice shows its choices
   double low = 0.0, high = 0.0;  // of Whole and Real; every whole number here is exact in a double
   std::span<const Choice> choices{};
-  Target target{};               // none for Lab, whose runs join the RUNs
+  Target target{};               // none for Lab, whose runs join the RUNs, nor for Files
   std::string_view help{};       // its lines in --help; {range} stands for RangeText()
   std::string_view complaint{};  // the message about a bad value, after the value; {range} as in help
 
@@ -98,6 +110,8 @@ struct ParseResult {
 // The text of a --lab file, or of standard input for "-"; false with the reason why not.
 using LabReader = std::function<bool(std::string_view path, std::string& text, std::string& error)>;
 bool ReadLabFile(std::string_view path, std::string& text, std::string& error);
+// The same for the --notes file.
+bool ReadNotesFile(std::string_view path, std::string& text, std::string& error);
 
 // Checks every argument before anything runs; reads the --lab files. args excludes the
 // program name.

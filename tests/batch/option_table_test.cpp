@@ -115,7 +115,7 @@ TEST(OptionTable, TheManualDescribesEveryOption) {
 }
 
 // The completion offers every option, and after one what its value may be: its choices,
-// a file name, a directory for a prefix, nothing for a number.
+// a file name, a directory for a prefix, nothing for a number or a free text.
 TEST(OptionTable, TheCompletionKnowsEveryOption) {
   const std::string script = ReadSource("dist/bash-completion/polycryst-batch");
   std::vector<std::string> offered;
@@ -162,6 +162,8 @@ TEST(OptionTable, TheCompletionKnowsEveryOption) {
         break;
       case Kind::File:
       case Kind::Lab:
+      case Kind::Notes:
+      case Kind::Files:
         EXPECT_NE(body.find("_filedir"), std::string::npos) << body;
         EXPECT_EQ(body.find("_filedir -d"), std::string::npos) << body;
         break;
