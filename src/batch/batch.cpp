@@ -119,10 +119,15 @@ bool Batch::RunRepeats(const BatchOptions& options, std::string& error) {
   const int reportPictures =
       options.reportPath ? std::min(static_cast<int>(options.runs.size()), MaxReportPictures) : 0;
   linePictures_.assign(static_cast<std::size_t>(reportPictures), toolkit::Picture{});
+  lineSeries_.assign(options.reportPath ? options.runs.size() : 0, analysis::LabLineSeries{});
   // Each slot and picture is written by the one job that owns it.
   return RunLabJobs(lab, options.threads, options.plainStep, records_, error,
                     [&](const runs::Experiment& e, const RunRecord& record) {
                       if (record.repeat != 1) return;
+                      if (static_cast<std::size_t>(record.run) <= lineSeries_.size()) {
+                        lineSeries_[static_cast<std::size_t>(record.run - 1)] =
+                            analysis::LabLineSeriesOf(e.Store(), 1, record.conditions);
+                      }
                       if (slots) {
                         store::CopySlot(e.Store(), 1, experiment_.MutableStore(), record.run);
                         pictures_[record.run] = e.Picture();

@@ -24,6 +24,7 @@
 
 #include "analysis/lab.hpp"
 #include "analysis/lab_records.hpp"
+#include "analysis/lab_plots.hpp"
 #include "batch/options.hpp"
 #include "runs/experiment.hpp"
 #include "store/slots.hpp"
@@ -48,6 +49,8 @@ class Batch {
   // With a report and repeats, the field picture at the end of the first repeat of each
   // of the first MaxReportPictures RUNs.
   std::span<const toolkit::Picture> LinePictures() const { return linePictures_; }
+  // With repeats, the first repeat of each RUN as the lab's plots show it.
+  std::span<const analysis::LabLineSeries> LineSeries() const { return lineSeries_; }
 
   void WriteTable(std::ostream& out) const;  // the window's summary table
   void WriteSeries(std::ostream& out) const;
@@ -61,6 +64,7 @@ class Batch {
   runs::Experiment experiment_{1};  // given its threads by Run: none idle while repeats run
   std::array<toolkit::Picture, store::SlotEntries> pictures_;
   std::vector<toolkit::Picture> linePictures_;
+  std::vector<analysis::LabLineSeries> lineSeries_;
   std::vector<RunRecord> records_;
 };
 

@@ -29,13 +29,6 @@ std::string Today() {
   return text;
 }
 
-// A frame that holds the place of one of the lab's plots until they are drawn.
-std::string PlaceholderSvg(const std::string& heading) {
-  toolkit::SvgCanvas canvas(600, 60);
-  canvas.Rectangle(0, 0, 600, 60);
-  canvas.TextOut(12, 22, heading + ": to be drawn");
-  return canvas.Document();
-}
 
 // The file's bytes, or the reason why not.
 bool ReadReport(const std::string& path, std::string& html, std::string& error) {
@@ -109,11 +102,15 @@ Verdict Check(const std::string& path, const BatchOptions& options) {
     verdict.mismatch = "bad lab data: " + std::to_string(runs) + " runs, at most " + std::to_string(MaxBatchRuns);
     return verdict;
   }
-  if (!RunLabJobs(lab, options.threads, options.plainStep, rerun.records, error)) {
+  std::vector<analysis::LabLineSeries> lines(lab.lines.size());
+  const auto keep = [&lines](const runs::Experiment& e, const analysis::RunRecord& record) {
+    if (record.repeat == 1) lines[static_cast<std::size_t>(record.run - 1)] = analysis::LabLineSeriesOf(e.Store(), 1, record.conditions);
+  };
+  if (!RunLabJobs(lab, options.threads, options.plainStep, rerun.records, error, keep)) {
     verdict.mismatch = "bad lab data: " + error;
     return verdict;
   }
-  rerun.plots = LabPlots(lab, rerun.records, rerun.theory);
+  rerun.plots = LabPlots(lines, rerun.records, rerun.theory);
   const std::optional<std::string> mismatch = analysis::FirstMismatch(html, rerun);
   verdict.genuine = !mismatch;
   if (mismatch) {
@@ -148,7 +145,7 @@ bool MakeReport(const BatchOptions& options, const Batch& batch, std::string& by
   report.setup = LabOf(options);
   report.records.assign(batch.Records().begin(), batch.Records().end());
   report.theory = !options.noTheory;
-  report.plots = LabPlots(report.setup, report.records, report.theory);
+  report.plots = LabPlots(batch.LineSeries(), report.records, report.theory);
   for (const toolkit::Picture& picture : batch.LinePictures()) {
     std::string png;
     if (!EncodePng(picture, png, error)) return false;
@@ -158,11 +155,23 @@ bool MakeReport(const BatchOptions& options, const Batch& batch, std::string& by
   return true;
 }
 
-std::vector<analysis::LabReportPlot> LabPlots(const analysis::LabSetup&, std::span<const analysis::RunRecord>, bool) {
+std::vector<analysis::LabReportPlot> LabPlots(std::span<const analysis::LabLineSeries> lines,
+                                              std::span<const analysis::RunRecord> records, bool theory) {
+  using analysis::LabPlotKind;
+  const analysis::LabPlotData data{{lines.begin(), lines.end()}, {records.begin(), records.end()}};
+  struct Plot {
+    LabPlotKind kind;
+    const char* description;
+  };
   std::vector<analysis::LabReportPlot> plots;
-  for (int k = 1; k <= 3; ++k) {
-    const std::string heading = "Plot " + std::to_string(k);
-    plots.push_back({heading, "The place of the lab's plot " + std::to_string(k) + ".", PlaceholderSvg(heading)});
+  for (const Plot p : {Plot{LabPlotKind::Avrami, "log10(-ln(1 - X)) against log10 t for the first repeat of each "
+                                                 "line, with its fitted straight line over the fit range."},
+                       Plot{LabPlotKind::HalfTime, "The mean log10 of the half time, with bars of one sd over the "
+                                                   "repeats, against log10 N, and each series' least-squares slope."},
+                       Plot{LabPlotKind::Exponent, "The mean Avrami exponent n of each line, with bars of one sd "
+                                                   "over the repeats."}}) {
+    plots.push_back({std::string(analysis::LabPlotTitle(p.kind)), p.description,
+                     analysis::LabPlotSvg(p.kind, data, 640, 480, theory)});
   }
   return plots;
 }

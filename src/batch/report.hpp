@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/lab_plots.hpp"
 #include "analysis/lab_report.hpp"
 #include "batch/options.hpp"
 
@@ -37,7 +38,7 @@ bool MakeReport(const BatchOptions& options, const Batch& batch, std::string& by
 
 // The plots of a lab's report, drawn from its records as the report shows them and as
 // --verify draws them again.
-std::vector<analysis::LabReportPlot> LabPlots(const analysis::LabSetup& lab,
+std::vector<analysis::LabReportPlot> LabPlots(std::span<const analysis::LabLineSeries> lines,
                                               std::span<const analysis::RunRecord> records, bool theory);
 
 // Checks options.verifyPaths; returns the exit status.
