@@ -48,6 +48,7 @@ test-all: build $(if $(WEB),web)
 
 bench: build
 	@$(BUILD)/bench/growth_bench
+	@$(BUILD)/bench/png_bench
 	@python3 bench/batch_speed.py $(BUILD) || echo "make bench: a goal of the batch tool's speed is not met (table above)"
 	@QT_QPA_PLATFORM=offscreen $(BUILD)/bench/window_bench
 	@if [ -f build/web/polycryst.html ]; then /usr/bin/python3 bench/web_bench.py; fi
