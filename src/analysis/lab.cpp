@@ -130,7 +130,8 @@ std::string_view DefaultLabLines() { return DefaultLab; }
 
 int LabJobCount(const LabSetup& setup) { return static_cast<int>(setup.lines.size()) * setup.repeats; }
 
-LabJobResult RunLabJob(runs::Experiment& experiment, const LabSetup& setup, int job) {
+LabJobResult RunLabJob(runs::Experiment& experiment, const LabSetup& setup, int job,
+                       const std::atomic<bool>* cancel) {
   const int line = job / setup.repeats;
   const int repeat = job % setup.repeats + 1;
   const std::uint32_t seed = setup.seed + static_cast<std::uint32_t>(repeat - 1);  // modulo 2^32
@@ -139,10 +140,17 @@ LabJobResult RunLabJob(runs::Experiment& experiment, const LabSetup& setup, int 
   experiment.SetFitLimits(setup.fitFrom, setup.fitLimit);
   experiment.Seed(seed);
   LabJobResult result;
-  result.start = experiment.RunToEnd(conditions);
-  if (result.start == sim::StartResult::Accepted) {
-    result.record = {line + 1, repeat, seed, conditions, SummaryFigures(experiment.Store(), 1)};
+  result.start = experiment.Start(conditions);
+  if (result.start != sim::StartResult::Accepted) return result;
+  // As a window's run: step to the end, then finish.
+  while (experiment.Step() && !experiment.AtEnd()) {
+    if (cancel != nullptr && cancel->load(std::memory_order_relaxed)) {
+      result.cancelled = true;
+      return result;
+    }
   }
+  experiment.Finish();
+  result.record = {line + 1, repeat, seed, conditions, SummaryFigures(experiment.Store(), 1)};
   return result;
 }
 

@@ -18,6 +18,7 @@
 // depends on nothing else, so that jobs run on any threads or workers, in any order,
 // give the same records, which stand in job order.
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -85,12 +86,15 @@ int LabJobCount(const LabSetup& setup);
 
 struct LabJobResult {
   sim::StartResult start = sim::StartResult::Accepted;  // else the line's conditions were refused: no record
+  bool cancelled = false;                                // stopped before its end: no record
   RunRecord record;
 };
 
 // Job `job` (0 .. LabJobCount - 1) of the lab, on an experiment of the caller's, which
 // it starts up afresh; its threads and step (UsePlainStep) change nothing of the
 // record. Afterwards the experiment's slot 1 holds the run.
-LabJobResult RunLabJob(runs::Experiment& experiment, const LabSetup& setup, int job);
+// With cancel, the run ends at the first growth step after *cancel became true.
+LabJobResult RunLabJob(runs::Experiment& experiment, const LabSetup& setup, int job,
+                       const std::atomic<bool>* cancel = nullptr);
 
 }  // namespace polycryst::analysis

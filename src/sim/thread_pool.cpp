@@ -79,6 +79,8 @@ void ThreadPool::RunTask(int tasks, Task task) {
     std::lock_guard lock(mutex_);
     task_ = task;
     tasks_ = tasks;
+    first_ = 0;
+    stride_ = Threads();
     pending_ = std::min(tasks, Threads()) - 1;
     ++generation_;
   }
@@ -98,11 +100,39 @@ void ThreadPool::RunTask(int tasks, Task task) {
   if (error) std::rethrow_exception(error);
 }
 
+void ThreadPool::PostTask(int tasks, Task task) {
+  if (workers_.empty()) {
+    for (int i = 0; i < tasks; ++i) task(i);
+    return;
+  }
+  {
+    std::lock_guard lock(mutex_);
+    task_ = task;
+    tasks_ = tasks;
+    first_ = 1;
+    stride_ = Workers();
+    pending_ = std::min(tasks, Workers());
+    ++generation_;
+  }
+  start_.notify_all();
+}
+
+void ThreadPool::Wait() {
+  std::unique_lock lock(mutex_);
+  done_.wait(lock, [this] { return pending_ == 0; });
+  const std::exception_ptr error = error_;
+  error_ = nullptr;
+  lock.unlock();
+  if (error) std::rethrow_exception(error);
+}
+
 void ThreadPool::Work(int index) {
   unsigned seen = 0;
   while (true) {
     Task task{};
     int tasks = 0;
+    int first = 0;
+    int stride = 1;
     {
       std::unique_lock lock(mutex_);
       start_.wait(lock, [&] { return stopping_ || generation_ != seen; });
@@ -110,11 +140,13 @@ void ThreadPool::Work(int index) {
       seen = generation_;
       task = task_;
       tasks = tasks_;
+      first = index - first_;
+      stride = stride_;
     }
-    if (index >= tasks) continue;  // not needed this time; the caller waits only for the others
+    if (first >= tasks) continue;  // not needed this time; the caller waits only for the others
     std::exception_ptr error;
     try {
-      for (int i = index; i < tasks; i += Threads()) task(i);
+      for (int i = first; i < tasks; i += stride) task(i);
     } catch (...) {
       error = std::current_exception();
     }

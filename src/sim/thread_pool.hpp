@@ -34,10 +34,19 @@ class ThreadPool {
   // run to their end, then the first exception caught is rethrown here.
   template <class F>
   void Run(int tasks, F&& task) {
-    using Callable = std::remove_reference_t<F>;
-    RunTask(tasks, Task{const_cast<void*>(static_cast<const void*>(&task)),
-                        [](void* f, int index) { (*static_cast<Callable*>(f))(index); }});
+    RunTask(tasks, MakeTask(task));
   }
+
+  // Starts task(0) .. task(tasks - 1) on the workers alone and returns at once, so that
+  // the caller (a window's event loop) goes on; Wait() returns when they are done and
+  // rethrows the first exception of one. The task must live until then. At most
+  // Workers() tasks run at once; a pool without workers runs them all here first.
+  template <class F>
+  void Post(int tasks, F& task) {
+    PostTask(tasks, MakeTask(task));
+  }
+  void Wait();
+  int Workers() const { return static_cast<int>(workers_.size()); }
 
  private:
   struct Task {
@@ -45,7 +54,14 @@ class ThreadPool {
     void (*call)(void*, int);
     void operator()(int index) const { call(context, index); }
   };
+  template <class F>
+  static Task MakeTask(F& task) {
+    using Callable = std::remove_reference_t<F>;
+    return Task{const_cast<void*>(static_cast<const void*>(&task)),
+                [](void* f, int index) { (*static_cast<Callable*>(f))(index); }};
+  }
   void RunTask(int tasks, Task task);
+  void PostTask(int tasks, Task task);
   void Work(int index);
   void Stop();
 
@@ -57,6 +73,8 @@ class ThreadPool {
   Task task_{};
   unsigned generation_ = 0;
   int tasks_ = 0;
+  int first_ = 0;   // worker i runs the tasks i - first_, then every stride_-th after it
+  int stride_ = 1;
   int pending_ = 0;
   bool stopping_ = false;
   std::exception_ptr error_;  // the first exception of a worker's task in this run

@@ -121,6 +121,27 @@ void Form::SetProgress(Control& bar, int position, int maximum) {
   Report(bar, Change::Progress);
 }
 
+void Form::SetGridShape(Control& grid, int rows, std::vector<int> columnWidths) {
+  const int columns = static_cast<int>(columnWidths.size());
+  if (grid.rows == rows && grid.columns == columns && grid.columnWidths == columnWidths) return;
+  std::vector<std::string> cells(static_cast<std::size_t>(rows * columns));
+  for (int r = 0; r < std::min(rows, grid.rows); ++r) {
+    for (int c = 0; c < std::min(columns, grid.columns); ++c) {
+      cells[static_cast<std::size_t>(r * columns + c)] = std::move(grid.cells[static_cast<std::size_t>(r * grid.columns + c)]);
+    }
+  }
+  grid.cells = std::move(cells);
+  grid.rows = rows;
+  grid.columns = columns;
+  grid.columnWidths = std::move(columnWidths);
+  Report(grid, Change::Geometry);
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < columns; ++c) {
+      if (observer_ != nullptr) observer_->CellChanged(grid, c, r);
+    }
+  }
+}
+
 void Form::SetRowHeight(Control& grid, int rowHeight) {
   if (grid.rowHeight == rowHeight) return;
   grid.rowHeight = rowHeight;

@@ -129,6 +129,9 @@ class Form {
   void SetBounds(Control& c, int left, int top, int width, int height);
   void SetCell(Control& grid, int column, int row, std::string text);
   void SetRowHeight(Control& grid, int rowHeight);
+  // A grid of other rows and columns: the cells that stay keep their texts, new ones are
+  // empty; the column widths are the given ones.
+  void SetGridShape(Control& grid, int rows, std::vector<int> columnWidths);
   void SetInterval(Control& timer, int ms);
   void SetPageIndex(Control& pageControl, int index);  // also what a chosen tab does
   // A progress bar's position out of its maximum (at least 1), the position kept within 0..maximum.

@@ -7,6 +7,7 @@
 #include "analysis/summary.hpp"
 #include "runs/status.hpp"
 #include "sim/colours.hpp"
+#include "sim/thread_pool.hpp"
 #include "toolkit/convert.hpp"
 #include "toolkit/extended.hpp"
 #include "toolkit/format.hpp"
@@ -57,6 +58,7 @@ void TForm1::BuildControls() {
 
   for (const LayoutRecord& r : WindowLayout()) AddControl(r);
   Control("Timer1").onTimer = [this] { Timer1Timer(); };
+  Control("LabTimer").onTimer = [this] { lab_->Tick(); };
   for (const auto& [name, accessible] : AccessibleNames()) Control(name).accessibleName = accessible;
   for (const std::string_view name : TabOrder()) {
     toolkit::Control& c = Control(name);
@@ -68,6 +70,8 @@ void TForm1::BuildControls() {
     Control("CheckBox" + std::to_string(k)).accessibleName = "Show slot " + std::to_string(k);
   }
   BindControls();
+  lab_ = std::make_unique<LabPage>(host_, form_, sim::MachineThreads());
+  lab_->Create();
 }
 
 // One control of the window's layout, under its parent.

@@ -11,6 +11,7 @@
 #include "runs/experiment.hpp"
 #include "store/slots.hpp"
 #include "toolkit/form.hpp"
+#include "ui/lab_page.hpp"
 #include "ui/run_phases.hpp"
 
 namespace polycryst::ui {
@@ -30,6 +31,7 @@ class TForm1 {
   store::SlotStore& MutableStore() { return experiment_.MutableStore(); }
   const sim::Field& Field() const { return experiment_.Field(); }
   bool Activated() const { return activated_; }
+  LabPage& Lab() { return *lab_; }
 
   // Window events.
   void FormCreate();
@@ -121,6 +123,7 @@ class TForm1 {
   toolkit::Host& host_;
   toolkit::Form form_;
   runs::Experiment experiment_;  // its growth step on the machine's cores
+  std::unique_ptr<LabPage> lab_;
   bool activated_ = false;
 
   // The controls the handlers use, looked up once. Beside each designer name, its role:

@@ -97,8 +97,10 @@ class PaintBoxWidget final : public QWidget {
   Control& control_;
 };
 
+void ShapeGrid(const Control& control, QTableWidget& grid);
+
 QTableWidget* MakeGrid(const Control& control, QWidget* parent) {
-  auto* grid = new QTableWidget(control.rows, control.columns, parent);
+  auto* grid = new QTableWidget(parent);
   grid->horizontalHeader()->hide();
   grid->verticalHeader()->hide();
   // Sizes come from the layout, however small.
@@ -110,15 +112,23 @@ QTableWidget* MakeGrid(const Control& control, QWidget* parent) {
   grid->setSelectionMode(QAbstractItemView::NoSelection);
   grid->setTextElideMode(Qt::ElideNone);
   grid->setTabKeyNavigation(false);  // Tab leaves the table for the next control
+  ShapeGrid(control, *grid);
+  return grid;
+}
+
+// The grid's rows and columns as the model has them, every cell an item.
+void ShapeGrid(const Control& control, QTableWidget& grid) {
+  grid.setRowCount(control.rows);
+  grid.setColumnCount(control.columns);
   for (int row = 0; row < control.rows; ++row) {
     for (int column = 0; column < control.columns; ++column) {
+      if (grid.item(row, column) != nullptr) continue;
       auto* item = new QTableWidgetItem;
       item->setFlags(Qt::ItemIsEnabled);
       if (row == 0) item->setBackground(ToQColor(ButtonFaceColour));
-      grid->setItem(row, column, item);
+      grid.setItem(row, column, item);
     }
   }
-  return grid;
 }
 
 QPlainTextEdit* MakeMemo(QWidget* parent) {
@@ -598,6 +608,7 @@ void QtWindow::ApplyGeometry(const Control& control, QWidget* widget) {
     case Kind::Page: return;  // the window follows the page control, a page fills its tab widget
     case Kind::StringGrid:
       if (auto* grid = qobject_cast<QTableWidget*>(widget)) {
+        ShapeGrid(control, *grid);
         if (control.rowHeight > 0) {
           grid->verticalHeader()->setDefaultSectionSize(control.rowHeight);
           for (int row = 0; row < grid->rowCount(); ++row) grid->setRowHeight(row, control.rowHeight);

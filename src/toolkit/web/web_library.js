@@ -444,6 +444,9 @@ mergeInto(LibraryManager.library, {
   pcw_js_grid__deps: ['$PCW'],
   pcw_js_grid: function(e, rows, columns, rowHeight, widths) {
     const table = PCW.els[e].firstChild;
+    while (table.rows.length > rows || (table.rows.length > 0 && table.rows[0].cells.length !== columns)) {
+      table.deleteRow(-1);
+    }
     while (table.rows.length < rows) {
       const tr = table.insertRow();
       for (let c = 0; c < columns; ++c) {

@@ -1,0 +1,63 @@
+#pragma once
+// The Lab page: a teacher's Avrami lab in the window. The student writes the conditions,
+// one per line, sets the repeats, the seed and the fit range, and starts; the runs go
+// on worker threads (in slices where there are none) while the window stays usable, and
+// the table gives each line's figures over its repeats beside the theory's. The lab
+// has runs of its own: the eight slots of the other pages are not touched.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "analysis/lab.hpp"
+#include "analysis/lab_run.hpp"
+#include "toolkit/form.hpp"
+
+namespace polycryst::ui {
+
+class LabPage {
+ public:
+  // threads: workers of a lab; 0 runs it in slices of the timer's ticks.
+  LabPage(toolkit::Host& host, toolkit::Form& form, int threads);
+  ~LabPage();
+  LabPage(const LabPage&) = delete;
+  LabPage& operator=(const LabPage&) = delete;
+
+  // After the window's controls exist: the start-up texts and the table's header.
+  void Create();
+
+  void StartClick();
+  void StopClick();
+  void AddClick();
+  void AddModeClick();  // the height entry only for cylindrites
+  void TheoryClick();
+  void Tick();  // the lab's timer: progress, slices, and the table at the end
+
+  void SaveStatsClick();
+  void SaveRunsClick();
+
+  bool Running() const { return run_ != nullptr && !run_->Finished(); }
+  const analysis::LabRun* Run() const { return run_.get(); }
+
+ private:
+  toolkit::Control& C(std::string_view name) const;
+  std::optional<analysis::LabSetup> ReadSetup();
+  void ShowRunning(bool running);
+  void ShowProgress();
+  void FillTable();
+  std::vector<int> ColumnWidths() const;
+
+  toolkit::Host& host_;
+  toolkit::Form& form_;
+  int threads_;
+  std::unique_ptr<analysis::LabRun> run_;
+  std::vector<analysis::RunRecord> records_;  // of the last lab, when it ended
+  bool partial_ = false;                      // stopped before every repeat ran
+  long long startedMs_ = 0;
+};
+
+// The table's columns, left to right.
+std::vector<std::string> LabTableHeader(bool theory);
+
+}  // namespace polycryst::ui
