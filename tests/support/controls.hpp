@@ -74,6 +74,10 @@ inline constexpr std::string_view XSpanDown = "Button13";
 inline constexpr std::string_view FitLimitEntry = "Edit3";
 inline constexpr std::string_view ChangeFitLimit = "Button2";  // the page's default button
 
+// Lab page. Its controls' names are also the page's element ids: they say their roles.
+inline constexpr std::string_view LabPage = "TabSheet4";
+inline constexpr std::string_view LabStart = "LabStart";
+
 // The check boxes that show slot k (1 to 8) in the plots.
 inline constexpr std::array<std::string_view, 8> SlotChecks = {"CheckBox1", "CheckBox2", "CheckBox3", "CheckBox4",
                                                                "CheckBox5", "CheckBox6", "CheckBox7", "CheckBox8"};

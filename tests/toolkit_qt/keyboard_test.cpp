@@ -96,7 +96,14 @@ TEST(Keyboard, TabVisitsEachPageInTheLayoutsOrder) {
   EXPECT_EQ(w.TabCycle(), Names({SummaryTable, FitLimitEntry, ChangeFitLimit, TimeSpanUp, TimeSpanDown, RateSpanUp,
                                  RateSpanDown, XSpanUp, XSpanDown}));
 
+  // The lab's conditions are a memo that Tab leaves; the height entry waits for cylindrites.
   w.form.Form().SetPageIndex(w.form.Control(Pages), 2);
+  EXPECT_EQ(w.TabCycle(), (std::vector<std::string>{"LabRuns", "LabAddSpherulite", "LabAddCylindrite", "LabAddN",
+                                                    "LabAddField", "LabAdd", "LabStudent", "LabNotes", "LabRepeats",
+                                                    "LabSeed", "LabFitFrom", "LabFitLimit", "LabTheory", "LabStart",
+                                                    "LabTable", "LabSaveStats", "LabSaveRuns"}));
+
+  w.form.Form().SetPageIndex(w.form.Control(Pages), 3);
   EXPECT_EQ(w.TabCycle(), Names({HelpFirstPart, HelpSecondPart}));  // a memo lets Tab go on
 }
 

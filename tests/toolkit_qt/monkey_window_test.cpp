@@ -80,11 +80,11 @@ class DialogAnswers {
 
 struct RealWindow : testing::RealWindow {
   // The enabled, visible buttons a user could click. Never Exit, which closes the window,
-  // nor the two large fields, whose runs would take most of the test's time.
+  // nor the two large fields or a lab, whose runs would take most of the test's time.
   std::vector<std::pair<const Control*, QAbstractButton*>> Buttons() {
     std::vector<std::pair<const Control*, QAbstractButton*>> out;
     for (const auto& c : form.Form().Controls()) {
-      if (c->name == Exit || c->name == Field1000 || c->name == Field2000) continue;
+      if (c->name == Exit || c->name == Field1000 || c->name == Field2000 || c->name == LabStart) continue;
       auto* button = qobject_cast<QAbstractButton*>(window.WidgetOf(*c));
       if (button != nullptr && button->isEnabled() && button->isVisible()) out.emplace_back(c.get(), button);
     }

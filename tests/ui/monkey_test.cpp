@@ -37,8 +37,9 @@ std::vector<Control*> Clickable(Window& w) {
   for (const auto& c : w.controls.Controls()) {
     const bool kind =
         c->kind == Kind::Button || c->kind == Kind::BitButton || c->kind == Kind::Radio || c->kind == Kind::CheckBox;
-    // The two large fields are visited only by a detour: their runs take too long here.
-    if (kind && c->name != Exit && c->name != Field1000 && c->name != Field2000) {
+    // The two large fields are visited only by a detour: their runs take too long here,
+    // as a lab's do (the Lab page has tests of its own).
+    if (kind && c->name != Exit && c->name != Field1000 && c->name != Field2000 && c->name != LabStart) {
       out.push_back(c.get());
     }
   }
