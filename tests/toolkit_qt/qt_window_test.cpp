@@ -397,6 +397,7 @@ TEST_F(QtWindowTest, ChangesFromCodeShowInTheWidgets) {
 
   form.SetText(*label, "a much longer caption than the layout had room for");
   form.SetText(*ok, "Go");
+  form.SetText(*check, "Show theory");
   form.SetText(*edit, "31");
   form.SetText(*memo, "one\ntwo");
   form.SetText(*group, "Other choice");
@@ -411,6 +412,7 @@ TEST_F(QtWindowTest, ChangesFromCodeShowInTheWidgets) {
   EXPECT_GE(shownLabel->width(), QFontMetrics(shownLabel->font()).horizontalAdvance(shownLabel->text()))
       << "a label grows with its text";
   EXPECT_EQ(Widget<QPushButton>(*ok)->text(), "Go");
+  EXPECT_EQ(Widget<QCheckBox>(*check)->text(), "Show theory");
   EXPECT_EQ(Widget<QLineEdit>(*edit)->text(), "31");
   EXPECT_EQ(Widget<QPlainTextEdit>(*memo)->toPlainText(), "one\ntwo");
   EXPECT_EQ(Window().WidgetOf(*group)->property("title").toString(), "Other choice");

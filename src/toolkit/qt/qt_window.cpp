@@ -518,6 +518,7 @@ void QtWindow::MirrorText(const Control& control, QWidget* widget, QTabWidget* t
     case Kind::Button:
     case Kind::BitButton:
     case Kind::Radio:
+    case Kind::CheckBox:
       static_cast<QAbstractButton*>(widget)->setText(text);
       FitToText(control, widget);
       break;
