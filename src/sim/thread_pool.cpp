@@ -65,6 +65,21 @@ void ThreadPool::Stop() {
   workers_.clear();
 }
 
+// The workers wake with a new batch: worker i runs the tasks from i - first, each
+// stride-th; `pending` of them take part.
+void ThreadPool::Hand(Task task, int tasks, int first, int stride, int pending) {
+  {
+    std::lock_guard lock(mutex_);
+    task_ = task;
+    tasks_ = tasks;
+    first_ = first;
+    stride_ = stride;
+    pending_ = pending;
+    ++generation_;
+  }
+  start_.notify_all();
+}
+
 void ThreadPool::RunTask(int tasks, Task task) {
   if (workers_.empty()) {
     // Without workers the tasks run one after another on the caller.
@@ -75,16 +90,7 @@ void ThreadPool::RunTask(int tasks, Task task) {
     task(0);
     return;
   }
-  {
-    std::lock_guard lock(mutex_);
-    task_ = task;
-    tasks_ = tasks;
-    first_ = 0;
-    stride_ = Threads();
-    pending_ = std::min(tasks, Threads()) - 1;
-    ++generation_;
-  }
-  start_.notify_all();
+  Hand(task, tasks, 0, Threads(), std::min(tasks, Threads()) - 1);
   std::exception_ptr error;
   try {
     for (int i = 0; i < tasks; i += Threads()) task(i);
@@ -105,16 +111,7 @@ void ThreadPool::PostTask(int tasks, Task task) {
     for (int i = 0; i < tasks; ++i) task(i);
     return;
   }
-  {
-    std::lock_guard lock(mutex_);
-    task_ = task;
-    tasks_ = tasks;
-    first_ = 1;
-    stride_ = Workers();
-    pending_ = std::min(tasks, Workers());
-    ++generation_;
-  }
-  start_.notify_all();
+  Hand(task, tasks, 1, Workers(), std::min(tasks, Workers()));
 }
 
 void ThreadPool::Wait() {

@@ -62,6 +62,7 @@ class ThreadPool {
   }
   void RunTask(int tasks, Task task);
   void PostTask(int tasks, Task task);
+  void Hand(Task task, int tasks, int first, int stride, int pending);
   void Work(int index);
   void Stop();
 

@@ -71,7 +71,7 @@ void LabPage::Create() {
 
 std::vector<int> LabPage::ColumnWidths() const {
   std::vector<int> widths{40, 130, 48, 62};
-  for (int i = 0; i < 5; ++i) widths.insert(widths.end(), {64, 58, 58});
+  for (int i = 0; i < 5; ++i) widths.insert(widths.end(), {76, 58, 58});
   if (C("LabTheory").checked) widths.insert(widths.end(), {84, 84, 104, 104});
   return widths;
 }

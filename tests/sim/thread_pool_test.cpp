@@ -5,6 +5,7 @@
 #include <atomic>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace polycryst::sim {
@@ -44,6 +45,34 @@ TEST(ThreadPool, EveryTaskRunsOnceWhateverTheirNumber) {
       for (const auto& r : runs) EXPECT_EQ(r, 1);
     }
   }
+}
+
+// Posted tasks run on the workers while the caller goes on; Wait gives their end and the
+// first exception. The caller itself runs none of them.
+TEST(ThreadPool, PostedTasksRunOnTheWorkersWhileTheCallerGoesOn) {
+  ThreadPool pool(3);
+  if (pool.Workers() == 0) GTEST_SKIP() << "a build without threads runs posted tasks at once";
+  std::atomic<bool> release{false};
+  std::vector<std::atomic<int>> runs(5);
+  const auto caller = std::this_thread::get_id();
+  std::atomic<bool> onCaller{false};
+  auto task = [&](int index) {
+    while (!release) std::this_thread::yield();
+    onCaller = onCaller || std::this_thread::get_id() == caller;
+    ++runs[static_cast<std::size_t>(index)];
+  };
+  pool.Post(5, task);
+  release = true;  // reached while the tasks wait for it: Post did not block
+  pool.Wait();
+  for (const auto& r : runs) EXPECT_EQ(r, 1);
+  EXPECT_FALSE(onCaller);
+#if !defined(__EMSCRIPTEN__)
+  auto failing = [](int index) {
+    if (index == 1) throw std::runtime_error("task failed");
+  };
+  pool.Post(2, failing);
+  EXPECT_THROW(pool.Wait(), std::runtime_error);
+#endif
 }
 
 }  // namespace
