@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "analysis/lab_plots.hpp"
 #include "analysis/theory.hpp"
 #include "runs/run_text.hpp"
 #include "sim/field.hpp"
@@ -819,6 +820,26 @@ std::optional<std::string> FirstMismatch(std::string_view html, const LabReport&
   }
   const auto line = std::count(html.begin(), html.begin() + static_cast<std::ptrdiff_t>(offset), '\n') + 1;
   return "report text at line " + std::to_string(line);
+}
+
+std::vector<LabReportPlot> LabReportPlots(std::span<const LabLineSeries> lines, std::span<const RunRecord> records,
+                                          bool theory) {
+  const LabPlotData data{{lines.begin(), lines.end()}, {records.begin(), records.end()}};
+  struct Plot {
+    LabPlotKind kind;
+    const char* description;
+  };
+  std::vector<LabReportPlot> plots;
+  for (const Plot p : {Plot{LabPlotKind::Avrami, "log10(-ln(1 - X)) against log10 t for the first repeat of each "
+                                                 "line, with its fitted straight line over the fit range."},
+                       Plot{LabPlotKind::HalfTime, "The mean log10 of the half time, with bars of one sd over the "
+                                                   "repeats, against log10 N, and each series' least-squares slope."},
+                       Plot{LabPlotKind::Exponent, "The mean Avrami exponent n of each line, with bars of one sd "
+                                                   "over the repeats."}}) {
+    plots.push_back({std::string(LabPlotTitle(p.kind)), p.description,
+                     LabPlotSvg(p.kind, data, 640, 480, theory)});
+  }
+  return plots;
 }
 
 }  // namespace polycryst::analysis

@@ -31,11 +31,13 @@
 // page around them, so that no table can be hidden or restyled and no other put in.
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "analysis/lab.hpp"
+#include "analysis/lab_plots.hpp"
 #include "analysis/lab_records.hpp"
 
 namespace polycryst::analysis {
@@ -50,6 +52,10 @@ struct LabReportPlot {
   // the references to them) get the prefix plotK- of its place, unique in the page.
   std::string svg;
 };
+
+// A report holds the field picture of the first repeat of this many lines at most: each
+// is some 100 to 200 kB of the page.
+inline constexpr int MaxReportPictures = 12;
 
 struct LabReport {
   std::string title = "Avrami lab";
@@ -69,6 +75,11 @@ struct LabReport {
 };
 
 std::string LabReportHtml(const LabReport& report);
+
+// The three plots of a lab as its report shows them (640 x 480 each), from the first
+// repeat of each line and every record; --verify draws them again the same way.
+std::vector<LabReportPlot> LabReportPlots(std::span<const LabLineSeries> lines, std::span<const RunRecord> records,
+                                          bool theory);
 
 enum class LabReportStatus {
   Read,

@@ -2,26 +2,12 @@
 
 #include <algorithm>
 
-#include "runs/avrami.hpp"
-
 namespace polycryst::analysis {
 
 namespace {
 
-LabFirstRun KeepFirstRun(const runs::Experiment& experiment) {
-  const store::SlotStore& s = experiment.Store();
-  LabFirstRun run;
-  const int steps = std::clamp(s.SlotSteps[1], 0, store::MaxStepLimit);
-  run.time.assign(s.SlotTime[1].begin() + 1, s.SlotTime[1].begin() + 1 + steps);
-  run.x.assign(s.SlotX[1].begin() + 1, s.SlotX[1].begin() + 1 + steps);
-  run.n = s.SlotAvramiN[1];
-  run.logK = s.SlotLogK[1];
-  if (const auto range = runs::AvramiFitRange(s, 1)) {
-    run.fitFirst = range->first;
-    run.fitLast = range->last;
-  }
-  run.picture = experiment.Picture();
-  return run;
+LabFirstRun KeepFirstRun(const runs::Experiment& experiment, const sim::RunConditions& conditions) {
+  return {LabLineSeriesOf(experiment.Store(), 1, conditions), experiment.Picture()};
 }
 
 }  // namespace
@@ -69,7 +55,7 @@ bool LabRun::RunJob(runs::Experiment& experiment, int job) {
   }
   records_[static_cast<std::size_t>(job)] = result.record;
   if (result.record.repeat == 1) {
-    firstRuns_[static_cast<std::size_t>(result.record.run - 1)] = std::make_unique<LabFirstRun>(KeepFirstRun(experiment));
+    firstRuns_[static_cast<std::size_t>(result.record.run - 1)] = std::make_unique<LabFirstRun>(KeepFirstRun(experiment, result.record.conditions));
   }
   ++completed_;
   return true;

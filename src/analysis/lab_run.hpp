@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "analysis/lab.hpp"
+#include "analysis/lab_plots.hpp"
 #include "sim/thread_pool.hpp"
 #include "toolkit/picture.hpp"
 
@@ -24,12 +25,7 @@ namespace polycryst::analysis {
 
 // A line's first repeat, as the plots and the picture show it.
 struct LabFirstRun {
-  std::vector<double> time;  // steps 1 .. SlotSteps
-  std::vector<double> x;
-  double n = 0.0;  // the fit, NoFit when there is none
-  double logK = 0.0;
-  int fitFirst = 0;  // steps the fit took; 0 when none
-  int fitLast = 0;
+  LabLineSeries series;
   toolkit::Picture picture;
 };
 

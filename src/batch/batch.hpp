@@ -25,6 +25,7 @@
 #include "analysis/lab.hpp"
 #include "analysis/lab_records.hpp"
 #include "analysis/lab_plots.hpp"
+#include "analysis/lab_report.hpp"
 #include "batch/options.hpp"
 #include "runs/experiment.hpp"
 #include "store/slots.hpp"
@@ -69,7 +70,7 @@ class Batch {
 };
 
 // The pictures a report shows: enough for a lab, few enough to keep its file small.
-inline constexpr int MaxReportPictures = 12;
+using analysis::MaxReportPictures;
 
 // The lab that the RUNs and repeats of the options are.
 analysis::LabSetup LabOf(const BatchOptions& options);

@@ -110,7 +110,7 @@ Verdict Check(const std::string& path, const BatchOptions& options) {
     verdict.mismatch = "bad lab data: " + error;
     return verdict;
   }
-  rerun.plots = LabPlots(lines, rerun.records, rerun.theory);
+  rerun.plots = analysis::LabReportPlots(lines, rerun.records, rerun.theory);
   const std::optional<std::string> mismatch = analysis::FirstMismatch(html, rerun);
   verdict.genuine = !mismatch;
   if (mismatch) {
@@ -145,7 +145,7 @@ bool MakeReport(const BatchOptions& options, const Batch& batch, std::string& by
   report.setup = LabOf(options);
   report.records.assign(batch.Records().begin(), batch.Records().end());
   report.theory = !options.noTheory;
-  report.plots = LabPlots(batch.LineSeries(), report.records, report.theory);
+  report.plots = analysis::LabReportPlots(batch.LineSeries(), report.records, report.theory);
   for (const toolkit::Picture& picture : batch.LinePictures()) {
     std::string png;
     if (!EncodePng(picture, png, error)) return false;
@@ -155,26 +155,6 @@ bool MakeReport(const BatchOptions& options, const Batch& batch, std::string& by
   return true;
 }
 
-std::vector<analysis::LabReportPlot> LabPlots(std::span<const analysis::LabLineSeries> lines,
-                                              std::span<const analysis::RunRecord> records, bool theory) {
-  using analysis::LabPlotKind;
-  const analysis::LabPlotData data{{lines.begin(), lines.end()}, {records.begin(), records.end()}};
-  struct Plot {
-    LabPlotKind kind;
-    const char* description;
-  };
-  std::vector<analysis::LabReportPlot> plots;
-  for (const Plot p : {Plot{LabPlotKind::Avrami, "log10(-ln(1 - X)) against log10 t for the first repeat of each "
-                                                 "line, with its fitted straight line over the fit range."},
-                       Plot{LabPlotKind::HalfTime, "The mean log10 of the half time, with bars of one sd over the "
-                                                   "repeats, against log10 N, and each series' least-squares slope."},
-                       Plot{LabPlotKind::Exponent, "The mean Avrami exponent n of each line, with bars of one sd "
-                                                   "over the repeats."}}) {
-    plots.push_back({std::string(analysis::LabPlotTitle(p.kind)), p.description,
-                     analysis::LabPlotSvg(p.kind, data, 640, 480, theory)});
-  }
-  return plots;
-}
 
 int VerifyReports(const BatchOptions& options, std::ostream& out, std::ostream& err) {
   if (!WriteRow(out, err, "file,student,seed,lines,repeats,genuine,first_mismatch\n")) return 1;

@@ -36,10 +36,6 @@ class Batch;
 // cannot be made.
 bool MakeReport(const BatchOptions& options, const Batch& batch, std::string& bytes, std::string& error);
 
-// The plots of a lab's report, drawn from its records as the report shows them and as
-// --verify draws them again.
-std::vector<analysis::LabReportPlot> LabPlots(std::span<const analysis::LabLineSeries> lines,
-                                              std::span<const analysis::RunRecord> records, bool theory);
 
 // Checks options.verifyPaths; returns the exit status.
 int VerifyReports(const BatchOptions& options, std::ostream& out, std::ostream& err);

@@ -513,14 +513,15 @@ void TForm1::FillSummary() {
 void TForm1::Button2Click() {
   const double old = Store().FitUpperLimit;
   const double limit = toolkit::StrToFloatDef(FitLimitEntry().text, -99.0);
-  experiment_.SetFitUpperLimit(limit);
   if (limit == old) return;
+  // Checked before it is stored: the message box lets the window paint, and a plot must
+  // never see a limit outside the range (at 1 its band would reach infinity).
   if (limit < store::MinFitUpperLimit || limit > store::MaxFitUpperLimit) {
     host_.MessageBox("Input a proper real number!", "X uppler limit");
-    experiment_.SetFitUpperLimit(old);
     form_.SetText(FitLimitEntry(), toolkit::FormatGeneral(old));
     return;
   }
+  experiment_.SetFitUpperLimit(limit);
   form_.Invalidate(AvramiPlotArea());
   form_.Invalidate(RatePlotArea());
 }

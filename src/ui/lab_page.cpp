@@ -2,11 +2,15 @@
 
 #include <chrono>
 #include <cmath>
+#include <ctime>
 
+#include "analysis/lab_report.hpp"
 #include "analysis/theory.hpp"
 #include "runs/run_text.hpp"
 #include "toolkit/convert.hpp"
 #include "toolkit/format.hpp"
+#include "toolkit/png_encoder.hpp"
+#include "version.hpp"
 
 namespace polycryst::ui {
 
@@ -34,6 +38,15 @@ std::string Trimmed(std::string_view text) {
   const auto first = text.find_first_not_of(" \t\r\n");
   if (first == std::string_view::npos) return {};
   return std::string(text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1));
+}
+
+// The local date, for the report.
+std::string Today() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  char text[16] = "";
+  if (localtime_r(&now, &local) != nullptr) std::strftime(text, sizeof text, "%Y-%m-%d", &local);
+  return text;
 }
 
 std::string FieldText(int cells) { return std::to_string(static_cast<int>(std::lround(std::sqrt(cells)))); }
@@ -100,6 +113,7 @@ void LabPage::AddClick() {
 void LabPage::TheoryClick() {
   form_.SetGridShape(C("LabTable"), C("LabTable").rows, ColumnWidths());
   FillTable();
+  form_.Invalidate(C("LabPlot"));
 }
 
 // The lab the page describes, or none after one message naming what is wrong.
@@ -137,6 +151,7 @@ void LabPage::StartClick() {
   if (Running()) return;
   auto setup = ReadSetup();
   if (!setup) return;
+  linesText_ = C("LabRuns").text;
   run_ = std::make_unique<analysis::LabRun>(std::move(*setup), threads_);
   records_.clear();
   partial_ = false;
@@ -166,7 +181,7 @@ void LabPage::Tick() {
   records_ = run_->Records();
   partial_ = static_cast<int>(records_.size()) < run_->Total();
   ShowRunning(false);
-  FillTable();
+  ShowResults();
   if (const auto refused = run_->Refused()) {
     host_.MessageBox("A line's conditions were refused; the lab stopped.", "Lab");
   }
@@ -220,6 +235,87 @@ void LabPage::FillTable() {
     for (int c = 0; c < static_cast<int>(row.size()); ++c) {
       form_.SetCell(table, c, static_cast<int>(l) + 1, row[static_cast<std::size_t>(c)]);
     }
+  }
+}
+
+void LabPage::ShowResults() {
+  FillTable();
+  plotData_ = {};
+  plotData_.records = records_;
+  const analysis::LabFirstRun* first = nullptr;
+  for (int l = 0; l < static_cast<int>(run_->Setup().lines.size()); ++l) {
+    const analysis::LabFirstRun* f = run_->FirstRun(l);
+    plotData_.lines.push_back(f != nullptr ? f->series : analysis::LabLineSeries{});
+    if (first == nullptr) first = f;
+  }
+  form_.Invalidate(C("LabPlot"));
+  if (first == nullptr) return;
+  // Every second pixel of the field picture: the page has room for half its side.
+  toolkit::Control& image = C("LabPicture");
+  toolkit::Picture half;
+  half.Reset(image.width, image.height, toolkit::Black);
+  for (int y = 0; y < half.Height(); ++y) {
+    for (int x = 0; x < half.Width(); ++x) {
+      if (2 * x >= first->picture.Width() || 2 * y >= first->picture.Height()) continue;
+      half.SetPixel(x, y, first->picture.Pixel(2 * x, 2 * y));
+    }
+  }
+  form_.ShowPicture(image, half);
+  form_.SetText(C("LabPictureLabel"), "The first repeat of " + runs::RunText(first->series.conditions));
+}
+
+analysis::LabPlotKind LabPage::PlotKind() const {
+  if (C("LabPlotHalfTime").checked) return analysis::LabPlotKind::HalfTime;
+  if (C("LabPlotExponents").checked) return analysis::LabPlotKind::Exponent;
+  return analysis::LabPlotKind::Avrami;
+}
+
+void LabPage::PlotKindClick() { form_.Invalidate(C("LabPlot")); }
+
+void LabPage::PaintPlot(toolkit::Canvas& canvas) {
+  canvas.brushColour = toolkit::White;
+  canvas.penColour = toolkit::White;
+  canvas.Rectangle(0, 0, canvas.Width(), canvas.Height());
+  if (plotData_.lines.empty()) return;
+  analysis::DrawLabPlot(canvas, PlotKind(), plotData_, C("LabTheory").checked);
+}
+
+bool LabPage::HaveResults() {
+  if (!records_.empty() && !Running()) return true;
+  host_.MessageBox("Run the lab first.", "Save");
+  return false;
+}
+
+void LabPage::SaveReportClick() {
+  if (!HaveResults()) return;
+  analysis::LabReport report;
+  report.student = C("LabStudent").text;
+  report.notes = C("LabNotes").text;
+  report.date = Today();
+  report.version = std::string(Version);
+  report.linesText = linesText_;
+  report.setup = run_->Setup();
+  report.records = records_;
+  report.theory = C("LabTheory").checked;
+  report.plots = analysis::LabReportPlots(plotData_.lines, records_, report.theory);
+  for (int l = 0; l < static_cast<int>(report.setup.lines.size()) && l < analysis::MaxReportPictures; ++l) {
+    const analysis::LabFirstRun* f = run_->FirstRun(l);
+    report.pictures.push_back(f != nullptr ? toolkit::EncodePng(f->picture) : std::string());
+  }
+  host_.SaveFile("polycryst-lab-report.html", "text/html", analysis::LabReportHtml(report));
+}
+
+void LabPage::SavePlotsClick() {
+  if (!HaveResults()) return;
+  const bool theory = C("LabTheory").checked;
+  struct Plot {
+    analysis::LabPlotKind kind;
+    const char* name;
+  };
+  for (const Plot p : {Plot{analysis::LabPlotKind::Avrami, "polycryst-lab-avrami.svg"},
+                       Plot{analysis::LabPlotKind::HalfTime, "polycryst-lab-halftime.svg"},
+                       Plot{analysis::LabPlotKind::Exponent, "polycryst-lab-exponents.svg"}}) {
+    if (!host_.SaveFile(p.name, "image/svg+xml", analysis::LabPlotSvg(p.kind, plotData_, 640, 480, theory))) return;
   }
 }
 

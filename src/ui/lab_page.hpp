@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "analysis/lab.hpp"
+#include "analysis/lab_plots.hpp"
 #include "analysis/lab_run.hpp"
 #include "toolkit/form.hpp"
 
@@ -36,6 +37,10 @@ class LabPage {
 
   void SaveStatsClick();
   void SaveRunsClick();
+  void SaveReportClick();
+  void SavePlotsClick();
+  void PlotKindClick();
+  void PaintPlot(toolkit::Canvas& canvas);
 
   bool Running() const { return run_ != nullptr && !run_->Finished(); }
   const analysis::LabRun* Run() const { return run_.get(); }
@@ -46,6 +51,9 @@ class LabPage {
   void ShowRunning(bool running);
   void ShowProgress();
   void FillTable();
+  void ShowResults();  // the plot, the picture and the table of the lab that ended
+  analysis::LabPlotKind PlotKind() const;
+  bool HaveResults();
   std::vector<int> ColumnWidths() const;
 
   toolkit::Host& host_;
@@ -53,6 +61,8 @@ class LabPage {
   int threads_;
   std::unique_ptr<analysis::LabRun> run_;
   std::vector<analysis::RunRecord> records_;  // of the last lab, when it ended
+  analysis::LabPlotData plotData_;            // its plots' input
+  std::string linesText_;                     // its lines as typed
   bool partial_ = false;                      // stopped before every repeat ran
   long long startedMs_ = 0;
 };

@@ -6,6 +6,7 @@ namespace polycryst::testing {
 
 void HeadlessHost::MessageBox(std::string_view text, std::string_view caption) {
   messages.push_back({std::string(text), std::string(caption)});
+  if (whileMessageShows) whileMessageShows();
 }
 
 std::string HeadlessHost::InputBox(std::string_view caption, std::string_view prompt, std::string_view defaultText) {

@@ -3,6 +3,7 @@
 // paints run when the test asks for them, ticks are delivered by the test.
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -41,6 +42,7 @@ class HeadlessHost final : public toolkit::Host {
   int PaintPending(toolkit::Form& form);
 
   std::vector<Message> messages;
+  std::function<void()> whileMessageShows;  // runs as a message is shown (a window may paint then)
   std::deque<std::optional<std::string>> answers;
   std::vector<Input> inputs;
   toolkit::Size outerSize{1253, 668};

@@ -101,7 +101,8 @@ TEST(Keyboard, TabVisitsEachPageInTheLayoutsOrder) {
   EXPECT_EQ(w.TabCycle(), (std::vector<std::string>{"LabRuns", "LabAddSpherulite", "LabAddCylindrite", "LabAddN",
                                                     "LabAddField", "LabAdd", "LabStudent", "LabNotes", "LabRepeats",
                                                     "LabSeed", "LabFitFrom", "LabFitLimit", "LabTheory", "LabStart",
-                                                    "LabTable", "LabSaveStats", "LabSaveRuns"}));
+                                                    "LabTable", "LabPlotAvrami", "LabPlotHalfTime", "LabPlotExponents",
+                                                    "LabSaveReport", "LabSaveStats", "LabSaveRuns", "LabSavePlots"}));
 
   w.form.Form().SetPageIndex(w.form.Control(Pages), 3);
   EXPECT_EQ(w.TabCycle(), Names({HelpFirstPart, HelpSecondPart}));  // a memo lets Tab go on

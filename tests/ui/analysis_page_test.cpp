@@ -86,6 +86,21 @@ TEST(AnalysisPage, TableIsRightWhateverIsPainted) {
   }
 }
 
+// A refused limit is never stored, not even while its message is up: the window paints
+// then, and the Avrami plot's band would run to infinity at X = 1.
+TEST(AnalysisPage, ARefusedFitLimitIsNeverDrawn) {
+  for (const char* text : {"1", "5", "0.5", "x"}) {
+    SCOPED_TRACE(text);
+    Window w;
+    double seen = 0.0;
+    w.host.whileMessageShows = [&] { seen = w.store().FitUpperLimit; };
+    w.Type(FitLimitEntry, text);
+    w.Click(ChangeFitLimit);
+    ASSERT_EQ(w.host.messages.size(), 1u);
+    EXPECT_EQ(seen, store::DefaultFitUpperLimit);
+  }
+}
+
 TEST(AnalysisPage, ScaleButtonsStopAtTheirLimits) {
   struct Case {
     std::string_view button;

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <thread>
 
@@ -60,6 +64,41 @@ TEST(LabPage, SavesWhatTheBatchToolWrites) {
   EXPECT_EQ(w["LabProgress"].position, 6);
   for (int k = 1; k <= store::SlotCount; ++k) EXPECT_EQ(w.store().SlotNuclei[k], 0);
   EXPECT_TRUE(w.host.messages.empty());
+}
+
+// The report saved from the page is one that the teacher's check finds genuine; the
+// plots are saved as three SVG documents, and the picture is the first line's field.
+TEST(LabPage, SavesAReportThatTheCheckFindsGenuine) {
+  Window w;
+  w.Type("LabRuns", "spherulite:30 field=500\nspherulite:60 field=500\n");
+  w.Type("LabRepeats", "2");
+  w.Type("LabStudent", "Ada </script><b>");
+  w.Click("LabStart");
+  TickUntilDone(w);
+  w.Click("LabSaveReport");
+  w.Click("LabSavePlots");
+  const std::string& report = w.host.saved["polycryst-lab-report.html"].bytes;
+  ASSERT_FALSE(report.empty());
+  EXPECT_EQ(report.find("</script><b>"), std::string::npos);
+  const auto path = std::filesystem::temp_directory_path() / ("polycryst-lab-report-" + std::to_string(::getpid()) + ".html");
+  {
+    std::ofstream file(path, std::ios::binary);
+    file << report;
+  }
+  const std::string pathText = path.string();
+  EXPECT_EQ(BatchOutput({"--verify", pathText}),
+            "file,student,seed,lines,repeats,genuine,first_mismatch\n" + pathText + ",Ada </script><b>,1,2,2,yes,\n");
+  std::filesystem::remove(path);
+  for (const char* name : {"polycryst-lab-avrami.svg", "polycryst-lab-halftime.svg", "polycryst-lab-exponents.svg"}) {
+    EXPECT_EQ(w.host.saved[name].bytes.rfind("<?xml", 0), 0u) << name;
+  }
+  const toolkit::Picture& picture = w["LabPicture"].picture;
+  bool coloured = false;
+  for (int y = 0; y < picture.Height() && !coloured; ++y) {
+    for (int x = 0; x < picture.Width() && !coloured; ++x) coloured = picture.Pixel(x, y) != toolkit::Black;
+  }
+  EXPECT_TRUE(coloured);
+  EXPECT_EQ(w["LabPictureLabel"].text, "The first repeat of spherulite:30");
 }
 
 // A bad line or value: one message naming it, and nothing runs.
