@@ -33,15 +33,16 @@ using JsonObject = std::vector<JsonMember>;  // in the order written
 struct JsonValue {
   std::variant<std::nullptr_t, bool, double, std::string, JsonArray, JsonObject> data;
 
-  JsonValue() : data(nullptr) {}
-  JsonValue(std::nullptr_t) : data(nullptr) {}
-  JsonValue(bool b) : data(b) {}
-  JsonValue(double d) : data(d) {}
-  JsonValue(int i) : data(static_cast<double>(i)) {}
-  JsonValue(std::string s) : data(std::move(s)) {}
-  JsonValue(const char* s) : data(std::string(s)) {}
-  JsonValue(JsonArray a) : data(std::move(a)) {}
-  JsonValue(JsonObject o) : data(std::move(o)) {}
+  // Defined below JsonMember: building the variant needs every alternative complete.
+  JsonValue();
+  JsonValue(std::nullptr_t);
+  JsonValue(bool b);
+  JsonValue(double d);
+  JsonValue(int i);
+  JsonValue(std::string s);
+  JsonValue(const char* s);
+  JsonValue(JsonArray a);
+  JsonValue(JsonObject o);
 
   template <class T>
   const T* As() const {
@@ -58,6 +59,16 @@ struct JsonMember {
   JsonValue value;
   friend bool operator==(const JsonMember&, const JsonMember&) = default;
 };
+
+inline JsonValue::JsonValue() : data(nullptr) {}
+inline JsonValue::JsonValue(std::nullptr_t) : data(nullptr) {}
+inline JsonValue::JsonValue(bool b) : data(b) {}
+inline JsonValue::JsonValue(double d) : data(d) {}
+inline JsonValue::JsonValue(int i) : data(static_cast<double>(i)) {}
+inline JsonValue::JsonValue(std::string s) : data(std::move(s)) {}
+inline JsonValue::JsonValue(const char* s) : data(std::string(s)) {}
+inline JsonValue::JsonValue(JsonArray a) : data(std::move(a)) {}
+inline JsonValue::JsonValue(JsonObject o) : data(std::move(o)) {}
 
 inline constexpr int MaxJsonDepth = 64;
 
