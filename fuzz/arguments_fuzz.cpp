@@ -132,6 +132,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto result = ParseArguments(args, NoLabFile);
   if (result.options) {
     const auto& options = *result.options;
+    // --verify checks reports instead of running a batch: every argument after it is a
+    // report's file, so the batch's rules below do not apply.
+    if (!options.verifyPaths.empty()) return 0;
     const Expected model = ExpectedOptions(args);
     // Eight slots without repeats; with them at most 10000 runs, and 8 RUNs if a slot
     // output shows them.
