@@ -247,11 +247,21 @@ Layout Arrange(const Canvas& c, const PlotPlan& plan) {
   const int height = c.Height();
   Layout out;
   ArrangeLegend(out, plan, width);
-  const int legendHeight = out.legendRows * LegendRow;
+  // On a wide, low surface a legend under the frame would take most of its height: it
+  // goes beside the frame, in one column, when that leaves the frame half the width.
+  const int besideWidth = out.legendColumnWidth - LegendColumnGap;
+  const bool beside = out.legendRows * LegendRow > height / 3 && width - besideWidth - 12 >= width / 2;
+  if (beside) {
+    out.legendColumns = 1;
+    out.legendRows = static_cast<int>(plan.legend.size());
+  }
+  const int legendHeight = beside ? 0 : out.legendRows * LegendRow;
+  const int legendRoom = beside ? besideWidth + 12 : 0;
 
   const int top = Margin + toolkit::EstimatedLineHeight(TitleFont()) + 10;
   // The numbers on the left are not known yet: room for three digits.
-  const int provisionalWidth = width - 2 * Margin - LineHeight() - 12 - TickLength - TextWidth("0.0") - 16;
+  const int provisionalWidth =
+      width - legendRoom - 2 * Margin - LineHeight() - 12 - TickLength - TextWidth("0.0") - 16;
   out.x = MakeAxis(plan.x, provisionalWidth, MinTickSpacingX);
   if (plan.x.labels && !out.x.ticks.empty()) {
     const int spacing = provisionalWidth / static_cast<int>(out.x.ticks.size());
@@ -269,15 +279,20 @@ Layout Arrange(const Canvas& c, const PlotPlan& plan) {
 
   const int left = Margin + LineHeight() + 8 + WidestLabel(out.y.ticks) + 4 + TickLength;
   const int lastHalf = out.uprightXLabels || out.x.ticks.empty() ? 0 : WidestLine(out.x.ticks.back().text) / 2;
-  const int right = width - std::max(16, lastHalf + 4);
+  const int right = width - legendRoom - std::max(16, lastHalf + 4);
   out.frame.area = {left, top, std::max(right, left + 2), std::max(bottom, top + 2)};
   out.frame.xMin = out.x.min;
   out.frame.xMax = out.x.max;
   out.frame.yMin = out.y.min;
   out.frame.yMax = out.y.max;
 
-  out.legendTop = out.frame.area.y2 + TickLength + 3 + out.xLabelsHeight + 4 + LineHeight() + 10;
   const int legendWidth = out.legendColumns * out.legendColumnWidth - LegendColumnGap;
+  if (beside) {
+    out.legendTop = top;
+    out.legendLeft = std::max(Margin, width - Margin - legendWidth);
+    return out;
+  }
+  out.legendTop = out.frame.area.y2 + TickLength + 3 + out.xLabelsHeight + 4 + LineHeight() + 10;
   out.legendLeft = std::max(Margin, std::min(left, width - Margin - legendWidth));
   return out;
 }
