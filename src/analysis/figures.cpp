@@ -6,6 +6,7 @@
 
 #include "toolkit/format.hpp"
 #include "toolkit/region_canvas.hpp"
+#include "toolkit/svg_canvas.hpp"
 
 namespace polycryst::analysis {
 
@@ -138,6 +139,18 @@ void DrawRateFigure(Canvas& c, const store::SlotStore& store) {
   Label(c, Arial(18), f.plotLeft + p.width / 2, bottom + 14, "Time, t", Align::Centre);
 
   DrawLegend(c, store, 15, bottom + LegendGap);
+}
+
+std::string AvramiFigureSvg(const store::SlotStore& store) {
+  toolkit::SvgCanvas canvas(AvramiFigure.width, AvramiFigure.height);
+  DrawAvramiFigure(canvas, store);
+  return canvas.Document();
+}
+
+std::string RateFigureSvg(const store::SlotStore& store) {
+  toolkit::SvgCanvas canvas(RateFigure.width, RateFigure.height);
+  DrawRateFigure(canvas, store);
+  return canvas.Document();
 }
 
 }  // namespace polycryst::analysis

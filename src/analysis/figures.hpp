@@ -9,6 +9,8 @@
 // Each plot, and the Avrami plot's vertical title, is cut at the edges of its surface as
 // the page's surface of that size cuts it.
 
+#include <string>
+
 #include "analysis/plots.hpp"
 #include "store/slots.hpp"
 #include "toolkit/canvas.hpp"
@@ -32,5 +34,9 @@ inline constexpr int LegendLine = 20;
 
 void DrawAvramiFigure(toolkit::Canvas& canvas, const store::SlotStore& store);
 void DrawRateFigure(toolkit::Canvas& canvas, const store::SlotStore& store);
+// The two figures as SVG documents: what the batch tool's --plots and the window's
+// "Save the plots (SVG)" write.
+std::string AvramiFigureSvg(const store::SlotStore& store);
+std::string RateFigureSvg(const store::SlotStore& store);
 
 }  // namespace polycryst::analysis

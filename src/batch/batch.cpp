@@ -140,17 +140,9 @@ void Batch::WriteTable(std::ostream& out) const { analysis::WriteSummaryTsv(out,
 
 void Batch::WriteSeries(std::ostream& out) const { analysis::WriteSeriesCsv(out, Store()); }
 
-std::string Batch::AvramiSvg() const {
-  toolkit::SvgCanvas canvas(analysis::AvramiFigure.width, analysis::AvramiFigure.height);
-  analysis::DrawAvramiFigure(canvas, Store());
-  return canvas.Document();
-}
+std::string Batch::AvramiSvg() const { return analysis::AvramiFigureSvg(Store()); }
 
-std::string Batch::RateSvg() const {
-  toolkit::SvgCanvas canvas(analysis::RateFigure.width, analysis::RateFigure.height);
-  analysis::DrawRateFigure(canvas, Store());
-  return canvas.Document();
-}
+std::string Batch::RateSvg() const { return analysis::RateFigureSvg(Store()); }
 
 namespace {
 

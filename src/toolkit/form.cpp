@@ -34,7 +34,7 @@ Control* Form::Find(std::string_view name) const {
 void ReplayState(const Form& form, Observer& observer) {
   for (const auto& c : form.Controls()) {
     for (Change change : {Change::Font, Change::Background, Change::Text, Change::Geometry, Change::Checked,
-                          Change::PageIndex, Change::Enabled, Change::Timer, Change::Picture, Change::Progress}) {
+                          Change::PageIndex, Change::Enabled, Change::Timer, Change::Picture, Change::Progress, Change::Selection}) {
       observer.ControlChanged(*c, change);
     }
     for (int row = 0; row < c->rows; ++row) {
@@ -134,12 +134,27 @@ void Form::SetGridShape(Control& grid, int rows, std::vector<int> columnWidths) 
   grid.rows = rows;
   grid.columns = columns;
   grid.columnWidths = std::move(columnWidths);
+  const bool lostSelection = grid.selectedRow >= rows;
+  if (lostSelection) grid.selectedRow = 0;
   Report(grid, Change::Geometry);
   for (int r = 0; r < rows; ++r) {
     for (int c = 0; c < columns; ++c) {
       if (observer_ != nullptr) observer_->CellChanged(grid, c, r);
     }
   }
+  if (lostSelection) {
+    Report(grid, Change::Selection);
+    if (grid.onSelect) grid.onSelect();
+  }
+}
+
+void Form::SelectRow(Control& grid, int row) {
+  if (!grid.selectsRows) return;
+  if (row < 1 || row >= grid.rows) row = 0;
+  if (grid.selectedRow == row) return;
+  grid.selectedRow = row;
+  Report(grid, Change::Selection);
+  if (grid.onSelect) grid.onSelect();
 }
 
 void Form::SetRowHeight(Control& grid, int rowHeight) {

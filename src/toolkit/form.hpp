@@ -1,7 +1,8 @@
 #pragma once
 // The control model: the single source of the window's state. A display backend builds
 // its widgets from it, mirrors every change it reports, and feeds user actions back in
-// through Click, SetText (typing), SetPageIndex (a tab chosen), KeyDown, Paint and Tick.
+// through Click, SetText (typing), SetPageIndex (a tab chosen), SelectRow, KeyDown, Paint
+// and Tick.
 //
 // The behaviours the program relies on live here, once:
 // - checking a radio, by a click or from code, unchecks its siblings (the radios of the
@@ -67,6 +68,8 @@ struct Control {
   int rowHeight = 0;
   std::vector<int> columnWidths;
   std::vector<std::string> cells;  // row-major
+  bool selectsRows = false;  // a click or the arrow keys choose a row (one at a time)
+  int selectedRow = 0;       // the row chosen, 1 .. rows - 1; 0: none
 
   Picture picture;      // image: what it shows
   int interval = 0;     // timer: milliseconds
@@ -78,6 +81,7 @@ struct Control {
   Handler onClick;
   PaintHandler onPaint;
   Handler onTimer;
+  Handler onSelect;  // grid: another row was chosen
 
   std::vector<Control*> children;
 
@@ -87,7 +91,8 @@ struct Control {
 // What a backend is told after the model changed a control. A grid's cells are told
 // one at a time (Observer::CellChanged), so that a backend touches only that cell.
 enum class Change {
-  Text, Enabled, Visible, Checked, Font, Background, Geometry, Picture, Repaint, PageIndex, Timer, Progress
+  Text, Enabled, Visible, Checked, Font, Background, Geometry, Picture, Repaint, PageIndex, Timer, Progress,
+  Selection
 };
 
 class Observer {
@@ -136,6 +141,9 @@ class Form {
   void SetPageIndex(Control& pageControl, int index);  // also what a chosen tab does
   // A progress bar's position out of its maximum (at least 1), the position kept within 0..maximum.
   void SetProgress(Control& bar, int position, int maximum);
+  // Chooses a row of a grid that selects rows (also what a click on it does) and runs its
+  // select handler when the row is another; a row outside 1 .. rows - 1 means none.
+  void SelectRow(Control& grid, int row);
 
   // The image shows a copy of the picture from now on.
   void ShowPicture(Control& image, const Picture& picture);

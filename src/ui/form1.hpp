@@ -76,6 +76,12 @@ class TForm1 {
   void Button13Click();  // X span down
   void SlotCheckClick(int k);  // CheckBox1Click .. CheckBox8Click
 
+  // The row of save actions under the pages.
+  void SaveSeriesClick();   // every stored run's series, CSV
+  void SaveSummaryClick();  // the Analysis page's table, TSV
+  void SavePictureClick();  // the field as it stands, PNG
+  void SavePlotsClick();    // the Analysis page's two plots, SVG
+
   // The scales of the X and dX/dt plot; no reset touches them.
   double PlotTimeSpan = 200.0;
   double PlotRateSpan = 0.0016;

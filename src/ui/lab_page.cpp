@@ -74,6 +74,9 @@ LabPage::~LabPage() = default;
 toolkit::Control& LabPage::C(std::string_view name) const { return *form_.Find(name); }
 
 void LabPage::Create() {
+  toolkit::Control& table = C("LabTable");
+  table.selectsRows = true;  // the row chosen gives the field picture beside
+  table.onSelect = [this] { ShowPicture(C("LabTable").selectedRow - 1); };
   form_.SetText(C("LabRuns"), std::string(analysis::DefaultLabLines()));
   form_.SetGridShape(C("LabTable"), 1, ColumnWidths());
   FillTable();
@@ -242,13 +245,23 @@ void LabPage::ShowResults() {
   FillTable();
   plotData_ = {};
   plotData_.records = records_;
-  const analysis::LabFirstRun* first = nullptr;
   for (int l = 0; l < static_cast<int>(run_->Setup().lines.size()); ++l) {
     const analysis::LabFirstRun* f = run_->FirstRun(l);
     plotData_.lines.push_back(f != nullptr ? f->series : analysis::LabLineSeries{});
-    if (first == nullptr) first = f;
   }
   form_.Invalidate(C("LabPlot"));
+  toolkit::Control& table = C("LabTable");
+  if (table.selectedRow == 0) {
+    form_.SelectRow(table, 1);  // shows its picture
+  } else {
+    ShowPicture(table.selectedRow - 1);
+  }
+}
+
+// The field picture of line l's first repeat, once it has run; the picture stays as it is
+// while there is none.
+void LabPage::ShowPicture(int line) {
+  const analysis::LabFirstRun* first = run_ != nullptr && line >= 0 ? run_->FirstRun(line) : nullptr;
   if (first == nullptr) return;
   // Every second pixel of the field picture: the page has room for half its side.
   toolkit::Control& image = C("LabPicture");

@@ -52,6 +52,7 @@ class LabPage {
   void ShowProgress();
   void FillTable();
   void ShowResults();  // the plot, the picture and the table of the lab that ended
+  void ShowPicture(int line);
   analysis::LabPlotKind PlotKind() const;
   bool HaveResults();
   std::vector<int> ColumnWidths() const;

@@ -35,6 +35,15 @@ constexpr LayoutRecord Layout[] = {
     {Kind::Page, "TabSheet4", "PageControl1", 0, 0, 0, 0, "LabPage"},
     {Kind::Page, "TabSheet3", "PageControl1", 0, 0, 0, 0, " HelpPage "},
     {Kind::Timer, "LabTimer", "", 0, 0, 0, 0, "", F::Inherit, Disabled, nullptr, nullptr},
+    // The row of save actions under the pages.
+    {Kind::Button, "SaveSeries", "", 8, 636, 230, 25, "Save the runs' series (CSV)", F::A17, 0,
+     [](TForm1& f) { f.SaveSeriesClick(); }},
+    {Kind::Button, "SaveSummary", "", 248, 636, 240, 25, "Save the summary table (TSV)", F::A17, 0,
+     [](TForm1& f) { f.SaveSummaryClick(); }},
+    {Kind::Button, "SavePicture", "", 498, 636, 230, 25, "Save the field picture (PNG)", F::A17, 0,
+     [](TForm1& f) { f.SavePictureClick(); }},
+    {Kind::Button, "SavePlots", "", 738, 636, 170, 25, "Save the plots (SVG)", F::A17, 0,
+     [](TForm1& f) { f.SavePlotsClick(); }},
 
     // Experiment page.
     {Kind::Image, "Image1", "TabSheet1", 30, 25, 500, 500, ""},
@@ -262,7 +271,7 @@ constexpr AccessibleName Accessible[] = {
     {"LabTable", "Lab results"},
     {"LabProgress", "Lab progress"},
     {"LabPlot", "Lab plot"},
-    {"LabPicture", "Field picture of the first repeat of the first line"},
+    {"LabPicture", "Field picture of the first repeat of the line chosen in the table"},
     {"LabAddN", "Number of nuclei of the line to add"},
     {"LabAddH", "Cylindrite height of the line to add"},
     {"LabAddField", "Field size of the line to add"},
@@ -291,6 +300,7 @@ namespace {
 // Each parent's controls in the order Tab visits them; the pages come in their own order.
 constexpr std::string_view Tabs[] = {
     "PageControl1",  // its tabs
+    "SaveSeries", "SaveSummary", "SavePicture", "SavePlots",
     // Experiment page.
     "GroupBox1", "Button1", "Button3", "Button4", "GroupBox2", "Button5", "GroupBox3", "GroupBox4", "BitBtn1", "BitBtn2",
     "GroupBox6", "Button7",

@@ -91,5 +91,36 @@ TEST(Form, ProgressIsKeptInItsRange) {
   EXPECT_EQ(told, 4u);
 }
 
+// A row is chosen only in a grid that selects rows and only among its rows below the
+// fixed one; the handler runs when the choice changes, also when a smaller grid loses it.
+TEST(Form, ARowIsChosenWithinTheGrid) {
+  GridForm f;
+  f.grid.rows = 4;
+  f.grid.cells.resize(12);
+  int selections = 0;
+  f.grid.onSelect = [&] { ++selections; };
+  f.form.SelectRow(f.grid, 2);
+  EXPECT_EQ(f.grid.selectedRow, 0) << "a grid that does not select rows";
+  f.grid.selectsRows = true;
+  Recorder r;
+  f.form.SetObserver(&r);
+  struct Case {
+    int row, chosen, selectionsSoFar;
+  };
+  for (const Case c : {Case{2, 2, 1}, Case{2, 2, 1}, Case{3, 3, 2}, Case{4, 0, 3}, Case{0, 0, 3}, Case{-1, 0, 3},
+                       Case{1, 1, 4}}) {
+    f.form.SelectRow(f.grid, c.row);
+    EXPECT_EQ(f.grid.selectedRow, c.chosen) << c.row;
+    EXPECT_EQ(selections, c.selectionsSoFar) << c.row;
+  }
+  EXPECT_EQ(std::count(r.changes.begin(), r.changes.end(), std::tuple{std::string("Grid"), Change::Selection}), 4);
+  f.form.SetGridShape(f.grid, 3, {10, 10, 10});  // row 1 stays
+  EXPECT_EQ(f.grid.selectedRow, 1);
+  f.form.SelectRow(f.grid, 2);
+  f.form.SetGridShape(f.grid, 2, {10, 10, 10});  // row 2 is gone
+  EXPECT_EQ(f.grid.selectedRow, 0);
+  EXPECT_EQ(selections, 6);
+}
+
 }  // namespace
 }  // namespace polycryst::toolkit

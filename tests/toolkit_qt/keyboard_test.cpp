@@ -76,13 +76,16 @@ std::vector<std::string> Join(std::initializer_list<std::vector<std::string>> pa
   return out;
 }
 
+// After each page's controls Tab reaches the row of save actions under the pages.
 TEST(Keyboard, TabVisitsEachPageInTheLayoutsOrder) {
   KeyboardWindow w;
+  const std::vector<std::string> saveRow{"SaveSeries", "SaveSummary", "SavePicture", "SavePlots"};
   ASSERT_TRUE(w.form.Activated());
   // At start-up "Halt/Resume" and the height entry are disabled: Tab passes them by.
   EXPECT_EQ(w.TabCycle(), Join({Names({NucleiEntry, Start, ClearGraph}), Names(SlotRadios),
                                 Names({ClearOne, PlateOff, PlateOn, Spherulites, Cylindrites, Exit, ClearAll, Field500,
-                                       Field1000, Field2000, Quit})}));
+                                       Field1000, Field2000, Quit}),
+                                saveRow}));
 
   // Cylindrites enable the height entry, which Tab then reaches after its radios.
   w.form.Form().Click(w.form.Control(Cylindrites));
@@ -93,19 +96,20 @@ TEST(Keyboard, TabVisitsEachPageInTheLayoutsOrder) {
 
   // The check boxes of empty slots are disabled.
   w.form.Form().SetPageIndex(w.form.Control(Pages), 1);
-  EXPECT_EQ(w.TabCycle(), Names({SummaryTable, FitLimitEntry, ChangeFitLimit, TimeSpanUp, TimeSpanDown, RateSpanUp,
-                                 RateSpanDown, XSpanUp, XSpanDown}));
+  EXPECT_EQ(w.TabCycle(), Join({Names({SummaryTable, FitLimitEntry, ChangeFitLimit, TimeSpanUp, TimeSpanDown,
+                                       RateSpanUp, RateSpanDown, XSpanUp, XSpanDown}),
+                                saveRow}));
 
   // The lab's conditions are a memo that Tab leaves; the height entry waits for cylindrites.
   w.form.Form().SetPageIndex(w.form.Control(Pages), 2);
-  EXPECT_EQ(w.TabCycle(), (std::vector<std::string>{"LabRuns", "LabAddSpherulite", "LabAddCylindrite", "LabAddN",
-                                                    "LabAddField", "LabAdd", "LabStudent", "LabNotes", "LabRepeats",
-                                                    "LabSeed", "LabFitFrom", "LabFitLimit", "LabTheory", "LabStart",
-                                                    "LabTable", "LabPlotAvrami", "LabPlotHalfTime", "LabPlotExponents",
-                                                    "LabSaveReport", "LabSaveStats", "LabSaveRuns", "LabSavePlots"}));
+  EXPECT_EQ(w.TabCycle(), Join({{"LabRuns", "LabAddSpherulite", "LabAddCylindrite", "LabAddN", "LabAddField", "LabAdd",
+                                 "LabStudent", "LabNotes", "LabRepeats", "LabSeed", "LabFitFrom", "LabFitLimit",
+                                 "LabTheory", "LabStart", "LabTable", "LabPlotAvrami", "LabPlotHalfTime",
+                                 "LabPlotExponents", "LabSaveReport", "LabSaveStats", "LabSaveRuns", "LabSavePlots"},
+                                saveRow}));
 
   w.form.Form().SetPageIndex(w.form.Control(Pages), 3);
-  EXPECT_EQ(w.TabCycle(), Names({HelpFirstPart, HelpSecondPart}));  // a memo lets Tab go on
+  EXPECT_EQ(w.TabCycle(), Join({Names({HelpFirstPart, HelpSecondPart}), saveRow}));  // a memo lets Tab go on
 }
 
 TEST(Keyboard, KeysAloneRunTheWindow) {

@@ -9,6 +9,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -42,7 +43,7 @@ void ProcessFor(int ms) {
 }
 
 // Answers each modal dialog soon after it opens: a message box with OK, the input box
-// with one of a few answers or with Cancel.
+// with one of a few answers or with Cancel, a save dialog with Cancel.
 class DialogAnswers {
  public:
   explicit DialogAnswers(std::mt19937& rng) : rng_(rng) {
@@ -70,6 +71,9 @@ class DialogAnswers {
     } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
       log_.push_back("message \"" + box->text().toStdString() + "\": OK");
       box->accept();
+    } else if (auto* files = qobject_cast<QFileDialog*>(modal)) {
+      log_.push_back("save \"" + files->selectedFiles().value(0).toStdString() + "\": Cancel");
+      files->reject();
     }
   }
 

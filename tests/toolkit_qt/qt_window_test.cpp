@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -423,6 +424,42 @@ TEST_F(QtWindowTest, ChangesFromCodeShowInTheWidgets) {
   EXPECT_FALSE(Window().WidgetOf(*other)->isEnabled());
   EXPECT_TRUE(Window().WidgetOf(*check)->isHidden());
   EXPECT_TRUE(clicks.empty()) << "mirroring runs no handler";
+}
+
+// A grid that selects rows: a click on a row chooses it in the model, the fixed row is
+// never chosen, and a row chosen from code shows as chosen.
+TEST_F(QtWindowTest, AGridRowIsChosenByAClickOrFromCode) {
+  Control cells;
+  cells.kind = Kind::StringGrid;
+  cells.name = "Grid";
+  cells.width = 200;
+  cells.height = 100;
+  cells.rows = 3;
+  cells.columns = 2;
+  cells.cells.resize(6);
+  cells.rowHeight = 20;
+  cells.selectsRows = true;
+  Control& grid = form.Add(std::move(cells), page1);
+  int chosen = 0;
+  grid.onSelect = [&] { ++chosen; };
+  auto* table = Widget<QTableWidget>(grid);
+  const auto clickRow = [&](int row) {
+    const QPointF at = table->visualRect(table->model()->index(row, 1)).center();
+    const QPointF global = table->viewport()->mapToGlobal(at);
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+      QMouseEvent event(type, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(table->viewport(), &event);
+    }
+  };
+  clickRow(2);
+  EXPECT_EQ(grid.selectedRow, 2);
+  clickRow(0);
+  EXPECT_EQ(grid.selectedRow, 2) << "the fixed row";
+  EXPECT_EQ(table->selectionModel()->selectedRows().size(), 1);
+  EXPECT_EQ(table->selectionModel()->selectedRows().value(0).row(), 2);
+  form.SelectRow(grid, 1);
+  EXPECT_EQ(table->selectionModel()->selectedRows().value(0).row(), 1);
+  EXPECT_EQ(chosen, 2);
 }
 
 // A wrapped label keeps its layout size while its text fits, and otherwise grows: to

@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "analysis/export.hpp"
 #include "batch/batch.hpp"
 #include "support/window_fixture.hpp"
+#include "toolkit/png_encoder.hpp"
 
 namespace polycryst::ui {
 namespace {
@@ -55,6 +61,39 @@ TEST(AnalysisPage, TableEqualsTheBatchTool) {
   EXPECT_EQ(w[TimeSpanLabel].text, "200");
   EXPECT_EQ(w[RateSpanLabel].text, "0.0016");
   EXPECT_EQ(w[XSpanLabel].text, "1.000");
+}
+
+// The row under the pages saves what the batch tool writes for the same runs: the
+// series, the table, both plots as --plots writes them, and the field as it stands; a
+// cancelled first plot asks for no second.
+TEST(SaveRow, SavesWhatTheBatchToolWrites) {
+  Window w;
+  RunTheTwoSmallFieldRuns(w);
+  for (const char* save : {"SaveSeries", "SaveSummary", "SavePlots", "SavePicture"}) w.Click(save);
+  const auto prefix = std::filesystem::temp_directory_path() / ("polycryst-save-row-" + std::to_string(::getpid()));
+  const std::string prefixText = prefix.string();
+  std::vector<std::string_view> args{"--field", "500", "cylindrite:25:25", "spherulite:7", "--plots", prefixText};
+  std::ostringstream table;
+  std::ostringstream err;
+  ASSERT_EQ(batch::RunCommandLine(args, table, err), 0) << err.str();
+  args.insert(args.end(), {"--series", "-"});
+  args.erase(args.begin() + 4, args.begin() + 6);
+  std::ostringstream series;
+  ASSERT_EQ(batch::RunCommandLine(args, series, err), 0) << err.str();
+  EXPECT_EQ(w.host.saved["polycryst-summary.tsv"].bytes, table.str());
+  EXPECT_EQ(w.host.saved["polycryst-series.csv"].bytes, series.str());
+  for (const char* plot : {"avrami.svg", "rate.svg"}) {
+    const std::filesystem::path written = prefixText + "-" + plot;
+    std::ifstream file(written, std::ios::binary);
+    EXPECT_EQ(w.host.saved[std::string("polycryst-") + plot].bytes, std::string(std::istreambuf_iterator<char>(file), {}));
+    std::filesystem::remove(written);
+  }
+  EXPECT_EQ(w.host.saved["polycryst-field.png"].bytes, toolkit::EncodePng(w.form->Field().FieldBitmap));
+
+  Window cancelled;
+  cancelled.host.refusedSaves = {"polycryst-avrami.svg"};
+  cancelled.Click("SavePlots");
+  EXPECT_EQ(cancelled.host.saved.count("polycryst-rate.svg"), 0u);
 }
 
 // The fit lives in the run's record, so the table is right however the page's surfaces

@@ -92,13 +92,22 @@ TEST(LabPage, SavesAReportThatTheCheckFindsGenuine) {
   for (const char* name : {"polycryst-lab-avrami.svg", "polycryst-lab-halftime.svg", "polycryst-lab-exponents.svg"}) {
     EXPECT_EQ(w.host.saved[name].bytes.rfind("<?xml", 0), 0u) << name;
   }
-  const toolkit::Picture& picture = w["LabPicture"].picture;
+  const toolkit::Picture picture = w["LabPicture"].picture;
   bool coloured = false;
   for (int y = 0; y < picture.Height() && !coloured; ++y) {
     for (int x = 0; x < picture.Width() && !coloured; ++x) coloured = picture.Pixel(x, y) != toolkit::Black;
   }
   EXPECT_TRUE(coloured);
   EXPECT_EQ(w["LabPictureLabel"].text, "The first repeat of spherulite:30");
+  EXPECT_EQ(w["LabTable"].selectedRow, 1);
+  // The row chosen in the table gives its line's picture; a lab that ends keeps the choice.
+  w.controls.SelectRow(w["LabTable"], 2);
+  EXPECT_EQ(w["LabPictureLabel"].text, "The first repeat of spherulite:60");
+  EXPECT_NE(w["LabPicture"].picture, picture);
+  w.Click("LabStart");
+  TickUntilDone(w);
+  EXPECT_EQ(w["LabTable"].selectedRow, 2);
+  EXPECT_EQ(w["LabPictureLabel"].text, "The first repeat of spherulite:60");
 }
 
 // A bad line or value: one message naming it, and nothing runs.

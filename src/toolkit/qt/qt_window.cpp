@@ -99,6 +99,8 @@ class PaintBoxWidget final : public QWidget {
 
 void ShapeGrid(const Control& control, QTableWidget& grid);
 
+constexpr int BelowPagesMargin = 6;  // under the lowest control below the pages
+
 QTableWidget* MakeGrid(const Control& control, QWidget* parent) {
   auto* grid = new QTableWidget(parent);
   grid->horizontalHeader()->hide();
@@ -124,11 +126,28 @@ void ShapeGrid(const Control& control, QTableWidget& grid) {
     for (int column = 0; column < control.columns; ++column) {
       if (grid.item(row, column) != nullptr) continue;
       auto* item = new QTableWidgetItem;
-      item->setFlags(Qt::ItemIsEnabled);
+      const bool choosable = control.selectsRows && row > 0;
+      item->setFlags(choosable ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::ItemIsEnabled);
       if (row == 0) item->setBackground(ToQColor(ButtonFaceColour));
       grid.setItem(row, column, item);
     }
   }
+}
+
+// The row the model has chosen, shown as chosen; a grid that selects rows lets the
+// user choose one with a click or the arrow keys.
+void MirrorSelection(const Control& control, QTableWidget& grid) {
+  const QSignalBlocker block(grid);
+  const QSignalBlocker blockSelection(grid.selectionModel());
+  grid.setSelectionBehavior(QAbstractItemView::SelectRows);
+  grid.setSelectionMode(control.selectsRows ? QAbstractItemView::SingleSelection : QAbstractItemView::NoSelection);
+  if (control.selectedRow > 0 && control.selectedRow < grid.rowCount()) {
+    grid.setCurrentCell(control.selectedRow, std::max(grid.currentColumn(), 0));
+    grid.selectRow(control.selectedRow);
+  } else {
+    grid.clearSelection();
+  }
+  grid.viewport()->update();  // the view was not told: its signals were blocked
 }
 
 QPlainTextEdit* MakeMemo(QWidget* parent) {
@@ -433,6 +452,18 @@ void QtWindow::Connect(Control& control, QWidget* widget) {
                        [this, c, memo] { form_.SetText(*c, memo->toPlainText().toStdString()); });
       break;
     }
+    case Kind::StringGrid: {
+      // A click or an arrow key selects a row; the model has the last word (the fixed
+      // row 0 is never chosen, and a click there leaves the choice as it was).
+      auto* grid = static_cast<QTableWidget*>(widget);
+      QObject::connect(grid->selectionModel(), &QItemSelectionModel::selectionChanged, hook_.get(), [this, c, grid] {
+        const QModelIndexList rows = grid->selectionModel()->selectedRows();
+        const int row = rows.isEmpty() ? 0 : rows.front().row();
+        if (row >= 1) form_.SelectRow(*c, row);
+        if (row != c->selectedRow) MirrorSelection(*c, *grid);
+      });
+      break;
+    }
     case Kind::Timer: {
       const auto it = timers_.find(c);
       if (it != timers_.end()) QObject::connect(it->second, &QTimer::timeout, hook_.get(), [this, c] { form_.Tick(*c); });
@@ -499,6 +530,9 @@ void QtWindow::Mirror(Control& control, Change change) {
         bar->setRange(0, control.maximum);
         bar->setValue(control.position);
       }
+      break;
+    case Change::Selection:
+      if (auto* grid = qobject_cast<QTableWidget*>(widget)) MirrorSelection(control, *grid);
       break;
   }
 }
@@ -622,7 +656,9 @@ void QtWindow::ApplyGeometry(const Control& control, QWidget* widget) {
       break;
     default: break;
   }
-  widget->setGeometry(control.left, control.top, control.width, control.height);
+  const bool besidePages = control.parent != nullptr && control.parent->kind == Kind::Window;
+  const int shift = besidePages && control.kind != Kind::PageControl ? belowPagesShift_ : 0;
+  widget->setGeometry(control.left, control.top + shift, control.width, control.height);
   FitToText(control, widget);
 }
 
@@ -656,9 +692,11 @@ void QtWindow::ApplyTimer(const Control& control) {
 
 void QtWindow::FitWindow(Size designPageSize) {
   QTabWidget* tabs = nullptr;
+  const Control* pageControl = nullptr;
   for (const auto& c : form_.Controls()) {
     if (c->kind == Kind::PageControl) {
       tabs = qobject_cast<QTabWidget*>(WidgetOf(*c));
+      pageControl = c.get();
       if (tabs != nullptr) break;
     }
   }
@@ -671,7 +709,15 @@ void QtWindow::FitWindow(Size designPageSize) {
     tabs->setGeometry(QRect(QPoint(0, 0), page + decoration));
     // The stack sizes its pages when shown; until then PageSize reports this.
     for (int i = 0; i < tabs->count(); ++i) tabs->widget(i)->resize(page);
-    top_->resize(tabs->size());
+    belowPagesShift_ = tabs->height() - pageControl->height;
+    int bottom = tabs->height();
+    for (const auto& c : form_.Controls()) {
+      QWidget* widget = WidgetOf(*c);
+      if (c->parent != form_.Controls().front().get() || c.get() == pageControl || widget == nullptr) continue;
+      ApplyGeometry(*c, widget);
+      bottom = std::max(bottom, widget->geometry().bottom() + 1 + BelowPagesMargin);
+    }
+    top_->resize(tabs->width(), bottom);
   }
   top_->move(100, 100);
 }

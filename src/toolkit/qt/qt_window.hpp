@@ -84,6 +84,9 @@ class QtWindow final : public Host, public Observer {
   // them every millisecond, far faster than a screen shows.
   QTimer* frame_ = nullptr;  // owned by hook_
   std::vector<const Control*> framePending_;
+  // A control of the window below its page control keeps its distance from the pages'
+  // bottom: it moves by what the tabs and frame add to the page control's design height.
+  int belowPagesShift_ = 0;
   bool shown_ = false;          // the first show or activation has come
   bool activationRan_ = false;
 };

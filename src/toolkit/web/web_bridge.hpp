@@ -18,6 +18,8 @@ void pcw_js_background(int element, int colour);
 void pcw_js_geometry(int element, int left, int top, int width, int height);
 void pcw_js_grid(int element, int rows, int columns, int rowHeight, const std::int32_t* widths);
 void pcw_js_cell(int element, int column, int row, const char* text);
+// Whether a grid's rows are chosen, and the one chosen (0: none).
+void pcw_js_select_row(int element, int selectable, int row);
 void pcw_js_page_index(int element, int index);
 // The element's place in the Tab order, from 1; a page control's is its tabs'.
 void pcw_js_tab_order(int element, int order);

@@ -15,6 +15,7 @@ mergeInto(LibraryManager.library, {
     tabOrder: [],  // page control element number -> the tab index of its current tab
     pages: [],     // page control element number -> its page element numbers
     timers: {},
+    selected: {},  // grid element number -> its chosen row, for grids whose rows are chosen
     dirtyImages: null,  // Sets, made by pcw_js_init: the library's objects are copied as text
     dirtyBoxes: null,
     frameAsked: false,
@@ -215,11 +216,7 @@ mergeInto(LibraryManager.library, {
           canvas.setAttribute('role', 'img');
           return [canvas, null];
         }
-        case K.StringGrid: {
-          const el = PCW.div('pcw-grid');
-          el.appendChild(document.createElement('table'));
-          return [el, null];
-        }
+        case K.StringGrid: return [PCW.makeGrid(e), null];
         case K.Memo: {
           const memo = document.createElement('textarea');
           memo.className = 'pcw-memo';
@@ -281,6 +278,34 @@ mergeInto(LibraryManager.library, {
         _pcw_click(PCW.win, e);
       });
       return [el, input];
+    },
+    // A table; where its rows can be chosen, a click or an arrow key chooses one (the
+    // fixed first row never) and the model says which is chosen.
+    makeGrid: function(e) {
+      const el = PCW.div('pcw-grid');
+      const table = document.createElement('table');
+      el.appendChild(table);
+      el.addEventListener('click', function(event) {
+        const tr = event.target.closest('tr');
+        if (PCW.selected[e] === undefined || !tr || tr.rowIndex < 1) return;
+        _pcw_select_row(PCW.win, e, tr.rowIndex);
+      });
+      el.addEventListener('keydown', function(event) {
+        if (PCW.selected[e] === undefined || (event.key !== 'ArrowDown' && event.key !== 'ArrowUp')) return;
+        event.preventDefault();
+        const step = event.key === 'ArrowDown' ? 1 : -1;
+        const row = Math.min(Math.max(PCW.selected[e] + step, 1), table.rows.length - 1);
+        if (row >= 1) _pcw_select_row(PCW.win, e, row);
+      });
+      return el;
+    },
+    showSelection: function(e) {
+      const table = PCW.els[e].firstChild;
+      for (let r = 1; r < table.rows.length; ++r) {
+        const chosen = r === PCW.selected[e];
+        table.rows[r].classList.toggle('pcw-selected', chosen);
+        table.rows[r].setAttribute('aria-selected', chosen ? 'true' : 'false');
+      }
     },
     makeGroupBox: function(name) {
       const el = PCW.div('pcw-group');
@@ -434,6 +459,11 @@ mergeInto(LibraryManager.library, {
     }
     el.style.width = width + 'px';
     el.style.height = height + 'px';
+    // The window grows to hold its controls below the pages.
+    const win = el.parentNode;
+    if (win && win.classList.contains('pcw-window') && top + height + 6 > win.offsetHeight) {
+      win.style.height = (top + height + 6) + 'px';
+    }
     if (k === K.Image || k === K.PaintBox) {
       PCW.sizeCanvas(e);
       if (k === K.Image) PCW.dirtyImages.add(e); else PCW.dirtyBoxes.add(e);
@@ -460,10 +490,26 @@ mergeInto(LibraryManager.library, {
       tr.style.height = rowHeight + 'px';
       for (let c = 0; c < columns; ++c) {
         const w = HEAP32[(widths >> 2) + c];
+        // A column is as wide as the layout says, and wider where a text needs it (an
+        // automatic table takes a cell's width as its least).
         tr.cells[c].style.width = w + 'px';
-        tr.cells[c].style.maxWidth = w + 'px';
       }
     }
+    if (PCW.selected[e] !== undefined) PCW.showSelection(e);
+  },
+
+  pcw_js_select_row__deps: ['$PCW'],
+  pcw_js_select_row: function(e, selectable, row) {
+    const el = PCW.els[e];
+    const table = el.firstChild;
+    if (!selectable) {
+      delete PCW.selected[e];
+      return;
+    }
+    PCW.selected[e] = row;
+    table.setAttribute('role', 'grid');
+    PCW.showSelection(e);
+    if (row >= 1 && row < table.rows.length) table.rows[row].scrollIntoView({block: 'nearest'});
   },
 
   pcw_js_cell__deps: ['$PCW'],

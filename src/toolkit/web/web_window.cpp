@@ -94,6 +94,9 @@ void WebWindow::Mirror(Control& control, Change change) {
     case Change::Progress:
       if (control.kind == Kind::ProgressBar) pcw_js_progress(e, control.position, control.maximum);
       break;
+    case Change::Selection:
+      if (control.kind == Kind::StringGrid) pcw_js_select_row(e, control.selectsRows ? 1 : 0, control.selectedRow);
+      break;
   }
 }
 
@@ -138,6 +141,10 @@ void WebWindow::PageChosen(int element, int index) {
   if (Control* c = At(element)) form_.SetPageIndex(*c, index);
 }
 
+void WebWindow::RowChosen(int element, int row) {
+  if (Control* c = At(element)) form_.SelectRow(*c, row);
+}
+
 void WebWindow::KeyPressed(int key, int focusedElement) {
   Control* focused = At(focusedElement);
   form_.KeyDown(key, focused);
@@ -169,6 +176,7 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE void pcw_click(WebWindow* w, int element) { w->Clicked(element); }
 EMSCRIPTEN_KEEPALIVE void pcw_type(WebWindow* w, int element, const char* text) { w->Typed(element, text); }
 EMSCRIPTEN_KEEPALIVE void pcw_page(WebWindow* w, int element, int index) { w->PageChosen(element, index); }
+EMSCRIPTEN_KEEPALIVE void pcw_select_row(WebWindow* w, int element, int row) { w->RowChosen(element, row); }
 EMSCRIPTEN_KEEPALIVE void pcw_key(WebWindow* w, int key, int focused) { w->KeyPressed(key, focused); }
 EMSCRIPTEN_KEEPALIVE void pcw_tick(WebWindow* w, int element) { w->Ticked(element); }
 EMSCRIPTEN_KEEPALIVE void pcw_paint(WebWindow* w, int element) { w->Paint(element); }

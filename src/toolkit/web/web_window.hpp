@@ -40,6 +40,7 @@ class WebWindow final : public Host, public Observer {
   void Clicked(int element);
   void Typed(int element, std::string text);
   void PageChosen(int element, int index);
+  void RowChosen(int element, int row);
   void KeyPressed(int key, int focusedElement);  // -1: the window itself
   void Ticked(int element);
   void Paint(int element);
