@@ -18,7 +18,6 @@ Exits with 77 (a skipped test) and one line when the browser is not installed.
 """
 import csv
 import glob
-import io
 import os
 import re
 import subprocess
@@ -141,8 +140,8 @@ class Display:
 
 
 def batch(*arguments, cwd=None):
-    return subprocess.run([NODE, "--no-experimental-fetch", BATCH, "--threads", "1", *arguments], cwd=cwd,
-                          capture_output=True, text=True, timeout=300, check=True).stdout
+    command = [NODE, "--no-experimental-fetch", os.path.abspath(BATCH), "--threads", "1", *arguments]
+    return subprocess.run(command, cwd=cwd, capture_output=True, text=True, timeout=300, check=True).stdout
 
 
 def lab_statistics():
@@ -152,7 +151,7 @@ def lab_statistics():
             lab.write("\n".join(LAB_LINES) + "\n")
         batch("--lab", "lab.txt", "--repeat", str(LAB_REPEATS), "--stats", "stats.csv", cwd=work)
         with open(os.path.join(work, "stats.csv")) as stats:
-            return list(csv.DictReader(io.StringIO(stats.read())))
+            return list(csv.DictReader(stats))
 
 
 def cell_number(text):
@@ -175,8 +174,10 @@ class LabInBrowser(unittest.TestCase):
 
     def tearDown(self):
         time.sleep(0.2)  # what is drawn in the next animation frames may fail too
-        errors = self.page.script("return window.pcTestErrors || []") + self.page.uncaught_errors()
-        self.page.quit()
+        try:
+            errors = self.page.script("return window.pcTestErrors || []") + self.page.uncaught_errors()
+        finally:
+            self.page.quit()
         self.assertEqual(errors, [], "console errors")
 
     def text(self, element_id):
@@ -199,6 +200,22 @@ class LabInBrowser(unittest.TestCase):
         return self.page.script("return Array.from(document.querySelectorAll('#' + arguments[0] + ' tr'))"
                                 ".map(r => Array.from(r.cells).map(c => c.textContent));", element_id)
 
+    def assert_figures_are(self, heading, row, stats):
+        """The figures of a row of the Lab page's table against the batch tool's --stats row."""
+        for column, name in enumerate(heading):
+            if name not in STATS_OF_HEADING:
+                continue
+            # A figure's mean stands under its name, its sd and se follow unless it is a theory's column.
+            parts = ["mean", "sd", "se"] if heading[column + 1:column + 2] == ["sd"] else ["mean"]
+            for offset, part in enumerate(parts):
+                with self.subTest(line=row[1], figure=name, part=part):
+                    got = cell_number(row[column + offset])
+                    want = stats[f"{STATS_OF_HEADING[name]}_{part}"]
+                    if want == "" or got is None:
+                        self.assertEqual(got, float(want) if want else None)
+                    else:
+                        self.assertAlmostEqual(got, float(want), delta=0.5e-4 + 1e-9)  # the page shows 4 decimals
+
     def test_default_run_gives_the_batch_tools_table(self):
         self.page.click("Button1")
         self.wait_for(lambda: self.text("Label58") == "Finished!", "the run to finish", seconds=120)
@@ -220,22 +237,8 @@ class LabInBrowser(unittest.TestCase):
         heading, *rows = self.table("LabTable")
         self.assertEqual([row[:4] for row in rows],
                          [[str(i + 1), line.split()[0], "500", str(LAB_REPEATS)] for i, line in enumerate(LAB_LINES)])
-        statistics = lab_statistics()
-        for row, stats in zip(rows, statistics):
-            for column, name in enumerate(heading):
-                if name not in STATS_OF_HEADING:
-                    continue
-                figure = STATS_OF_HEADING[name]
-                # A figure's mean stands under its name, its sd and se follow unless it is a theory's column.
-                parts = ["mean", "sd", "se"] if heading[column + 1:column + 2] == ["sd"] else ["mean"]
-                for offset, part in enumerate(parts):
-                    with self.subTest(line=row[1], figure=name, part=part):
-                        got = cell_number(row[column + offset])
-                        want = float(stats[f"{figure}_{part}"]) if stats[f"{figure}_{part}"] else None
-                        if want is None or got is None:
-                            self.assertEqual(got, want)
-                        else:
-                            self.assertAlmostEqual(got, want, delta=0.5e-4 + 1e-9)  # the page shows 4 decimals
+        for row, stats in zip(rows, lab_statistics()):
+            self.assert_figures_are(heading, row, stats)
 
         # The plot is drawn: its canvas is not of one colour.
         self.assertTrue(self.page.script("""
