@@ -509,7 +509,13 @@ mergeInto(LibraryManager.library, {
     PCW.selected[e] = row;
     table.setAttribute('role', 'grid');
     PCW.showSelection(e);
-    if (row >= 1 && row < table.rows.length) table.rows[row].scrollIntoView({block: 'nearest'});
+    // The chosen row scrolled into view, up or down only.
+    if (row >= 1 && row < table.rows.length) {
+      const tr = table.rows[row];
+      if (tr.offsetTop < el.scrollTop) el.scrollTop = tr.offsetTop;
+      const below = tr.offsetTop + tr.offsetHeight - el.clientHeight;
+      if (below > el.scrollTop) el.scrollTop = below;
+    }
   },
 
   pcw_js_cell__deps: ['$PCW'],
