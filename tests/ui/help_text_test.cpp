@@ -27,7 +27,8 @@ std::vector<Text> Texts() {
        {"*1)", "*2)"}},
       {"right",
        HelpTextRight(),
-       {"OPERATION", "ANALYSIS", "1. Avrami Plot   ", "2. X and dX/dt vs. time graph", "3. Summary", "NOTE"},
+       {"OPERATION", "ANALYSIS", "1. Avrami Plot   ", "2. X and dX/dt vs. time graph", "3. Summary", "NOTE",
+        "LAB PAGE", "1. The table", "2. The plots", "3. Why n comes out slightly below 2", "4. The fit range"},
        {}},
   };
 }
