@@ -51,6 +51,7 @@ bench: build
 	@$(BUILD)/bench/png_bench
 	@python3 bench/batch_speed.py $(BUILD) || echo "make bench: a goal of the batch tool's speed is not met (table above)"
 	@QT_QPA_PLATFORM=offscreen $(BUILD)/bench/window_bench
+	@/usr/bin/python3 bench/lab_speed.py || echo "make bench: a goal of the lab's speed is not met (table above)"
 	@if [ -f build/web/polycryst.html ]; then /usr/bin/python3 bench/web_bench.py; fi
 
 fuzz: deps

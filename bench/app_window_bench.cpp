@@ -2,6 +2,10 @@
 // per second the 1 ms timer delivers while it runs (beside what a bare Qt timer of the
 // same kind delivers on this machine), and the resident memory after eight heavy runs
 // and after "Clear all" and eight more, which must not grow.
+//
+// With --lab it times the Lab page instead: its start-up lab (the README's, 140 runs)
+// from the click on Start until the lab's timer stops, for lab_speed.py to set beside
+// the batch tool's time for the same lab.
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -75,6 +79,14 @@ long ResidentKiB() {
   return -1;
 }
 
+double TimeLab(ui::TForm1& form) {
+  QElapsedTimer clock;
+  clock.start();
+  form.Form().Click(form.Control("LabStart"));
+  while (form.Control("LabTimer").enabled) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  return clock.nsecsElapsed() / 1e9;
+}
+
 long EightHeavyRuns(ui::TForm1& form) {
   form.Form().Click(form.Control("BitBtn2"));  // "Clear all"
   for (int i = 0; i < 8; ++i) TimeRun(form, "2500", "RadioButton15");
@@ -93,6 +105,10 @@ int main(int argc, char** argv) {
   window.SetFirstActivation([&form] { form.FForm1(); });
   window.Show();
   while (!form.Activated()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  if (argc > 1 && std::string(argv[1]) == "--lab") {
+    std::printf("%.3f\n", TimeLab(form));
+    return 0;
+  }
 
   std::printf("%-36s %16s %8s %12s\n", "run (real window, offscreen)", "Start->Finished", "steps", "ticks/s");
   const struct {
