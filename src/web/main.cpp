@@ -1,5 +1,6 @@
 // polycryst in the browser: the window on the web backend. Everything lives as long as
 // the page; the page's links save the stored runs, the table and the field picture.
+// The Lab page's runs go to web workers that run this same program (web/lab_workers.hpp).
 
 #include <emscripten/emscripten.h>
 
@@ -11,12 +12,13 @@
 #include "toolkit/late_host.hpp"
 #include "toolkit/web/web_window.hpp"
 #include "ui/form1.hpp"
+#include "lab_workers.hpp"
 
 namespace {
 
 struct Page {
   polycryst::toolkit::LateHost host;
-  polycryst::ui::TForm1 form{host};
+  polycryst::ui::TForm1 form{host, polycryst::web::WorkerLabRuns()};
   polycryst::toolkit::web::WebWindow window{form.Form()};
   std::string saved;  // the text last handed to the page, until the next
 };
