@@ -193,9 +193,10 @@ class LabPage(unittest.TestCase):
 
 def measure():
     """The README's lab (the page's own start-up lab) with workers and in slices."""
-    for query in ("", "?workers=0"):
+    for query in ("", "?workers=1", "?workers=0"):
         driver = browser.open_page(PAGE, query=query)
         driver.find_element("id", "TabSheet4Tab").click()
+        driver.execute_script(WATCH)
         start = time.time()
         driver.find_element("id", "LabStart").click()
         while not driver.find_element("id", "LabStart").is_enabled():
@@ -203,7 +204,9 @@ def measure():
         took = time.time() - start
         status = driver.find_element("id", "LabStatus").text
         workers = driver.execute_script("return document.getElementById('polycryst').dataset.labWorkers")
-        print(f"{query or 'workers'}: {took:.1f} s, {workers} workers, {status}")
+        watch = driver.execute_script("return window.pcWatch")
+        print(f"{query or 'workers'}: {took:.1f} s, {workers} workers, {status}; the longest the page went "
+              f"without a timer {watch['longestIdle']:.0f} ms, without setting the status {watch['longestUnset']:.0f} ms")
         driver.quit()
 
 
