@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace polycryst::analysis {
@@ -11,7 +11,12 @@ namespace {
 
 using Conditions = sim::RunConditions;
 
-std::uint64_t Bits(double v) { return std::bit_cast<std::uint64_t>(v); }
+// (The web build's library has no std::bit_cast.)
+std::uint64_t Bits(double v) {
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &v, sizeof bits);
+  return bits;
+}
 
 // Every double of the record and the series, bit for bit (== takes -0 for 0).
 void ExpectSameBits(const LabJobOutcome& a, const LabJobOutcome& b) {
