@@ -72,7 +72,9 @@ int WorkerLabRun::Delivered(int job, std::string_view text) {
   held_.erase(held);
   Deliver(job, std::move(*outcome));
   if (Stopped()) EndWorkers();  // a line's conditions were refused
-  return NextJob();
+  const int next = NextJob();
+  if (held_.empty()) EndWorkers();  // the lab is done: the workers' memory goes back
+  return next;
 }
 
 void WorkerLabRun::WorkersFailed() { EndWorkers(); }

@@ -8,6 +8,7 @@ once while the window goes on.
     lab_page_test.py PAGE NODE BATCH_JS measure   the README's lab timed both ways
 """
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -108,6 +109,11 @@ class LabPage(unittest.TestCase):
     def workers(self):
         return self.driver.execute_script("return document.getElementById('polycryst').dataset.labWorkers")
 
+    def completed(self):
+        """The runs done, as the status line says."""
+        match = re.match(r"run (\d+) of ", self.el("LabStatus").text)
+        return int(match.group(1)) if match else 0
+
     def wait_for_end(self, seconds=300):
         deadline = time.time() + seconds
         while not self.el("LabStart").is_enabled() and time.time() < deadline:
@@ -129,11 +135,15 @@ class LabPage(unittest.TestCase):
         # (query, script run before the start, the workers the lab should say it runs on)
         cases = [("", None, "all"), ("?workers=3", None, "3"), ("?workers=0", None, "0")]
         cases += [("", script, "0") for script in NO_WORKERS.values()]
+        reports = []
         for query, script, workers in cases:
             with self.subTest(query=query, script=script):
                 self.open(query)
                 try:
                     self.run_small_lab(script, workers)
+                    # The report holds the plots of the first repeats' series and their field pictures.
+                    reports.append(self.save("LabSaveReport", "polycryst-lab-report.html"))
+                    self.assertEqual(reports[-1], reports[0])
                 finally:
                     self.close()
 
@@ -159,14 +169,15 @@ class LabPage(unittest.TestCase):
 
     def test_stop_ends_a_long_lab_at_once(self):
         self.open()
-        self.type("LabRuns", "spherulite:25\n")
+        self.type("LabRuns", "spherulite:25 field=2000\n")
         self.type("LabRepeats", "1000")
         self.driver.execute_script(WATCH)
         self.el("LabStart").click()
         self.assertNotEqual(self.workers(), "0")
         deadline = time.time() + 120
-        while not self.el("LabStatus").text.startswith("run 3 ") and time.time() < deadline:
+        while self.completed() < 3 and time.time() < deadline:
             time.sleep(0.05)
+        self.assertFalse(self.el("LabStart").is_enabled(), "the lab ended before its Stop")
         # Stopped from the page itself, timed in the page's clock until the Start button is back.
         took = self.driver.execute_async_script("""
             const done = arguments[0];
@@ -182,7 +193,7 @@ class LabPage(unittest.TestCase):
         watch = self.driver.execute_script("return window.pcWatch")
         self.assertLess(watch["longestUnset"], 200, watch)
         self.assertLess(watch["longestIdle"], 200, watch)
-        done = int(status.split()[1])
+        done = self.completed()
         self.assertGreaterEqual(done, 3)
         rows = self.driver.execute_script(
             "return Array.from(document.querySelectorAll('#LabTable tr')).map(r => r.cells[3].textContent)")
