@@ -4,7 +4,7 @@
 // on worker threads (in slices where there are none) while the window stays usable, and
 // the table gives each line's figures over its repeats beside the theory's. The lab
 // has runs of its own: the eight slots of the other pages are not touched. Where the
-// runs go is the front end's choice: the page makes each lab's LabRun with its factory.
+// runs go is the front end's choice: each lab's LabRun comes from the factory it gives.
 
 #include <memory>
 #include <optional>
