@@ -68,6 +68,7 @@ struct LabLineSeries {
   double logK = 0.0;
   int fitFirst = 0;  // the first and the last step the fit took (runs::AvramiFitRange); 0 without
   int fitLast = 0;
+  friend bool operator==(const LabLineSeries&, const LabLineSeries&) = default;
 };
 
 LabLineSeries LabLineSeriesOf(const store::SlotStore& store, int k, const sim::RunConditions& conditions);

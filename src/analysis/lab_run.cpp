@@ -4,13 +4,15 @@
 
 namespace polycryst::analysis {
 
-namespace {
-
-LabFirstRun KeepFirstRun(const runs::Experiment& experiment, const sim::RunConditions& conditions) {
-  return {LabLineSeriesOf(experiment.Store(), 1, conditions), experiment.Picture()};
+LabJobOutcome RunLabJobOutcome(runs::Experiment& experiment, const LabSetup& setup, int job,
+                               const std::atomic<bool>* cancel) {
+  LabJobOutcome outcome{RunLabJob(experiment, setup, job, cancel), std::nullopt};
+  const LabJobResult& r = outcome.result;
+  if (r.start == sim::StartResult::Accepted && !r.cancelled && r.record.repeat == 1) {
+    outcome.firstRun = LabFirstRun{LabLineSeriesOf(experiment.Store(), 1, r.record.conditions), experiment.Picture()};
+  }
+  return outcome;
 }
-
-}  // namespace
 
 LabRun::LabRun(LabSetup setup, int threads)
     : setup_(std::move(setup)),
@@ -31,51 +33,76 @@ LabRun::LabRun(LabSetup setup, int threads)
 }
 
 LabRun::~LabRun() {
-  Stop();
+  LabRun::Stop();
   if (pool_ != nullptr && !sliced_) pool_->Wait();
 }
 
 void LabRun::Work() {
-  ++busy_;
   runs::Experiment experiment(1);
-  for (int job = next_++; job < total_ && !stop_; job = next_++) {
+  for (int job = TakeJob(); job >= 0; job = TakeJob()) {
     if (!RunJob(experiment, job)) break;
   }
-  --busy_;
 }
 
 bool LabRun::RunJob(runs::Experiment& experiment, int job) {
-  const LabJobResult result = RunLabJob(experiment, setup_, job, &stop_);
-  if (result.cancelled) return false;
+  return Deliver(job, RunLabJobOutcome(experiment, setup_, job, &stop_));
+}
+
+int LabRun::TakeJob() {
   const std::lock_guard lock(mutex_);
+  if (stop_) return -1;
+  int job = -1;
+  if (!released_.empty()) {
+    job = released_.back();
+    released_.pop_back();
+  } else if (next_ < total_) {
+    job = next_++;
+  } else {
+    return -1;
+  }
+  ++running_;
+  return job;
+}
+
+bool LabRun::Deliver(int job, LabJobOutcome outcome) {
+  const std::lock_guard lock(mutex_);
+  --running_;
+  const LabJobResult& result = outcome.result;
+  if (result.cancelled) return false;
   if (result.start != sim::StartResult::Accepted) {
     refused_ = result.start;
     stop_ = true;
     return false;
   }
   records_[static_cast<std::size_t>(job)] = result.record;
-  if (result.record.repeat == 1) {
-    firstRuns_[static_cast<std::size_t>(result.record.run - 1)] = std::make_unique<LabFirstRun>(KeepFirstRun(experiment, result.record.conditions));
+  if (outcome.firstRun) {
+    firstRuns_[static_cast<std::size_t>(result.record.run - 1)] =
+        std::make_unique<LabFirstRun>(std::move(*outcome.firstRun));
   }
   ++completed_;
   return true;
 }
 
+void LabRun::Release(int job) {
+  const std::lock_guard lock(mutex_);
+  --running_;
+  released_.push_back(job);
+}
+
 void LabRun::RunFor(std::chrono::milliseconds budget) {
   if (!sliced_) return;
   const auto end = std::chrono::steady_clock::now() + budget;
-  while (!stop_ && std::chrono::steady_clock::now() < end) {
-    const int job = next_++;
-    if (job >= total_ || !RunJob(*sliceExperiment_, job)) return;
+  while (std::chrono::steady_clock::now() < end) {
+    const int job = TakeJob();
+    if (job < 0 || !RunJob(*sliceExperiment_, job)) return;
   }
 }
 
 void LabRun::Stop() { stop_ = true; }
 
 bool LabRun::Finished() const {
-  if (completed_ == total_) return true;
-  if (!stop_) return sliced_ && next_ >= total_;
-  return sliced_ || busy_ == 0;
+  const std::lock_guard lock(mutex_);
+  return running_ == 0 && (stop_ || (next_ == total_ && released_.empty()));
 }
 
 std::vector<RunRecord> LabRun::Records() const {
@@ -96,6 +123,10 @@ const LabFirstRun* LabRun::FirstRun(int line) const {
   const std::lock_guard lock(mutex_);
   if (line < 0 || line >= static_cast<int>(firstRuns_.size())) return nullptr;
   return firstRuns_[static_cast<std::size_t>(line)].get();
+}
+
+LabRunFactory ThreadedLabRuns(int threads) {
+  return [threads](LabSetup setup) { return std::make_unique<LabRun>(std::move(setup), threads); };
 }
 
 }  // namespace polycryst::analysis

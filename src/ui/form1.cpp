@@ -34,9 +34,9 @@ std::string JoinLines(std::span<const std::string_view> lines) {
 
 }  // namespace
 
-TForm1::TForm1(toolkit::Host& host)
+TForm1::TForm1(toolkit::Host& host, analysis::LabRunFactory makeLabRun)
     : host_(host), experiment_(0, 0) {
-  BuildControls();
+  BuildControls(std::move(makeLabRun));
   FormCreate();
 }
 
@@ -46,7 +46,7 @@ toolkit::Control& TForm1::Control(std::string_view name) const {
   return *c;
 }
 
-void TForm1::BuildControls() {
+void TForm1::BuildControls(analysis::LabRunFactory makeLabRun) {
   toolkit::Control& window = form_.Window();
   window.text = "Main";
   window.left = 249;
@@ -70,7 +70,8 @@ void TForm1::BuildControls() {
     Control("CheckBox" + std::to_string(k)).accessibleName = "Show slot " + std::to_string(k);
   }
   BindControls();
-  lab_ = std::make_unique<LabPage>(host_, form_, sim::MachineThreads());
+  if (!makeLabRun) makeLabRun = analysis::ThreadedLabRuns(sim::MachineThreads());
+  lab_ = std::make_unique<LabPage>(host_, form_, std::move(makeLabRun));
   lab_->Create();
 }
 

@@ -21,7 +21,8 @@ struct LayoutRecord;
 class TForm1 {
  public:
   // Builds the controls from the layout table and runs the creation initialisation.
-  explicit TForm1(toolkit::Host& host);
+  // makeLabRun: where the Lab page's runs go; by default on the machine's threads.
+  explicit TForm1(toolkit::Host& host, analysis::LabRunFactory makeLabRun = {});
   TForm1(const TForm1&) = delete;
   TForm1& operator=(const TForm1&) = delete;
 
@@ -111,7 +112,7 @@ class TForm1 {
   static constexpr double ProgressRateSpan = 0.002;
 
  private:
-  void BuildControls();
+  void BuildControls(analysis::LabRunFactory makeLabRun);
   void ShowRunPhase(RunPhase phase);  // enables the run controls as the phase table says
   toolkit::Control& RunControlOf(RunControl control) const;
   void AddControl(const LayoutRecord& r);

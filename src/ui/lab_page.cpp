@@ -66,8 +66,8 @@ std::vector<std::string> LabTableHeader(bool theory) {
   return h;
 }
 
-LabPage::LabPage(toolkit::Host& host, toolkit::Form& form, int threads)
-    : host_(host), form_(form), threads_(threads) {}
+LabPage::LabPage(toolkit::Host& host, toolkit::Form& form, analysis::LabRunFactory makeRun)
+    : host_(host), form_(form), makeRun_(std::move(makeRun)) {}
 
 LabPage::~LabPage() = default;
 
@@ -155,7 +155,8 @@ void LabPage::StartClick() {
   auto setup = ReadSetup();
   if (!setup) return;
   linesText_ = C("LabRuns").text;
-  run_ = std::make_unique<analysis::LabRun>(std::move(*setup), threads_);
+  run_.reset();  // the last lab's workers end before the next one's start
+  run_ = makeRun_(std::move(*setup));
   records_.clear();
   partial_ = false;
   startedMs_ = NowMs();
@@ -194,9 +195,10 @@ void LabPage::ShowProgress() {
   const int done = run_->Completed();
   const int total = run_->Total();
   form_.SetProgress(C("LabProgress"), done, total);
-  const long long elapsed = (NowMs() - startedMs_ + 500) / 1000;
+  // In tenths of a second: the status moves at every other tick, even while a long run goes on.
+  const long long tenths = (NowMs() - startedMs_ + 50) / 100;
   std::string status = "run " + std::to_string(done) + " of " + std::to_string(total) + ", " +
-                       std::to_string(elapsed) + " s";
+                       std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " s";
   if (run_->Finished()) {
     status += run_->Stopped() && done < total ? ", stopped" : ", done";
   } else if (done > 0) {

@@ -3,7 +3,8 @@
 // one per line, sets the repeats, the seed and the fit range, and starts; the runs go
 // on worker threads (in slices where there are none) while the window stays usable, and
 // the table gives each line's figures over its repeats beside the theory's. The lab
-// has runs of its own: the eight slots of the other pages are not touched.
+// has runs of its own: the eight slots of the other pages are not touched. Where the
+// runs go is the front end's choice: each lab's LabRun comes from the factory it gives.
 
 #include <memory>
 #include <optional>
@@ -19,8 +20,9 @@ namespace polycryst::ui {
 
 class LabPage {
  public:
-  // threads: workers of a lab; 0 runs it in slices of the timer's ticks.
-  LabPage(toolkit::Host& host, toolkit::Form& form, int threads);
+  // makeRun: a lab's LabRun (analysis::ThreadedLabRuns: on threads, or in slices of the
+  // timer's ticks).
+  LabPage(toolkit::Host& host, toolkit::Form& form, analysis::LabRunFactory makeRun);
   ~LabPage();
   LabPage(const LabPage&) = delete;
   LabPage& operator=(const LabPage&) = delete;
@@ -59,7 +61,7 @@ class LabPage {
 
   toolkit::Host& host_;
   toolkit::Form& form_;
-  int threads_;
+  analysis::LabRunFactory makeRun_;
   std::unique_ptr<analysis::LabRun> run_;
   std::vector<analysis::RunRecord> records_;  // of the last lab, when it ended
   analysis::LabPlotData plotData_;            // its plots' input

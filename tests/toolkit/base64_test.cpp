@@ -25,7 +25,10 @@ TEST(Base64, TheRfcVectorsAndEveryByteValue) {
       {std::string("\x00\x00", 2), "AAA="},
       {std::string("\x89PNG\r\n\x1a\n", 8), "iVBORw0KGgo="},
   };
-  for (const Case& c : cases) EXPECT_EQ(Base64(c.bytes), c.text) << c.text;
+  for (const Case& c : cases) {
+    EXPECT_EQ(Base64(c.bytes), c.text) << c.text;
+    EXPECT_EQ(FromBase64(c.text), c.bytes) << c.text;
+  }
 
   std::string all;
   for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
@@ -33,6 +36,15 @@ TEST(Base64, TheRfcVectorsAndEveryByteValue) {
   ASSERT_EQ(text.size(), 344u);
   EXPECT_EQ(text.substr(0, 24), "AAECAwQFBgcICQoLDA0ODxAR");
   EXPECT_EQ(text.substr(320), "8PHy8/T19vf4+fr7/P3+/w==");
+  EXPECT_EQ(FromBase64(text), all);
+}
+
+// Only what Base64 writes is read: no other text stands for the same bytes.
+TEST(FromBase64, RefusesWhatBase64DoesNotWrite) {
+  for (const char* text :
+       {"Zg=", "Zm9vY", "Zm9v\n", "Zg==Zm8=", "Z===", "====", "Zm=v", "Zm9-", "Zh==", "Zm9=", "Zm 9"}) {
+    EXPECT_EQ(FromBase64(text), std::nullopt) << text;
+  }
 }
 
 }  // namespace

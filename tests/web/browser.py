@@ -20,7 +20,7 @@ def require_browser():
             sys.exit(SKIP)
 
 
-def open_page(page, downloads=None, scale=1):
+def open_page(page, downloads=None, scale=1, query=""):
     from selenium import webdriver
     from selenium.webdriver.chrome.options import Options
     from selenium.webdriver.chrome.service import Service
@@ -36,7 +36,7 @@ def open_page(page, downloads=None, scale=1):
         options.add_experimental_option("prefs", {"download.default_directory": downloads,
                                                   "download.prompt_for_download": False})
     driver = webdriver.Chrome(service=Service(DRIVER), options=options)
-    driver.get("file://" + os.path.abspath(page))
+    driver.get("file://" + os.path.abspath(page) + query)  # query: "?name=value", read by the page
     wait_for_text(driver, "Label58", "Ready!")
     return driver
 
