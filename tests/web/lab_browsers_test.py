@@ -229,7 +229,7 @@ class LabInBrowser(unittest.TestCase):
         self.type_into("LabRepeats", str(LAB_REPEATS))
         self.page.click("LabStart")
         runs = len(LAB_LINES) * LAB_REPEATS
-        self.wait_for(lambda: re.fullmatch(rf"run {runs} of {runs}, \d+ s, done", self.text("LabStatus")),
+        self.wait_for(lambda: re.fullmatch(rf"run {runs} of {runs}, \d+(\.\d)? s, done", self.text("LabStatus")),
                       "the lab to finish", seconds=120)
         self.assertEqual(self.page.script("const p = document.getElementById('LabProgress'); return [p.value, p.max]"),
                          [runs, runs])
