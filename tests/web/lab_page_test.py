@@ -131,6 +131,30 @@ class LabPage(unittest.TestCase):
         with open(saved, "rb") as f:
             return f.read()
 
+    def cut_cells(self):
+        """The table's cells whose text is wider than the cell shows."""
+        return self.driver.execute_script(
+            "return Array.from(document.querySelectorAll('#LabTable th, #LabTable td'))"
+            ".filter(c => c.scrollWidth > c.clientWidth).map(c => c.textContent);")
+
+    def choose_rows(self):
+        """A click on a row, then the arrow keys: each row chosen shows its line's field."""
+        from selenium.webdriver.common.keys import Keys
+        rows = self.driver.find_elements(self.By.CSS_SELECTOR, "#LabTable tr")
+        label = self.el("LabPictureLabel")
+        self.assertEqual(label.text, "The first repeat of spherulite:30")
+        self.assertEqual(rows[1].get_attribute("aria-selected"), "true")
+        rows[2].click()
+        self.assertEqual(rows[2].get_attribute("aria-selected"), "true")
+        self.assertEqual(label.text, "The first repeat of cylindrite:20:10")
+        self.el("LabTable").send_keys(Keys.ARROW_DOWN)
+        self.assertEqual(label.text, "The first repeat of spherulite:60")
+        self.el("LabTable").send_keys(Keys.ARROW_UP, Keys.ARROW_UP, Keys.ARROW_UP)
+        self.assertEqual(label.text, "The first repeat of spherulite:30")
+        rows[0].click()  # the heading is never chosen
+        self.assertEqual(rows[1].get_attribute("aria-selected"), "true")
+        self.assertEqual(rows[0].get_attribute("aria-selected"), None)
+
     def test_the_lab_saves_what_the_batch_tool_writes(self):
         # (query, script run before the start, the workers the lab should say it runs on)
         cases = [("", None, "all"), ("?workers=3", None, "3"), ("?workers=0", None, "0")]
@@ -141,6 +165,8 @@ class LabPage(unittest.TestCase):
                 self.open(query)
                 try:
                     self.run_small_lab(script, workers)
+                    if not query and not script:
+                        self.choose_rows()
                     # The report holds the plots of the first repeats' series and their field pictures.
                     reports.append(self.save("LabSaveReport", "polycryst-lab-report.html"))
                     self.assertEqual(reports[-1], reports[0])
@@ -160,6 +186,7 @@ class LabPage(unittest.TestCase):
             workers = str(min(9, self.driver.execute_script("return navigator.hardwareConcurrency")))
         self.assertEqual(self.workers(), workers)
         self.assertIn("run 9 of 9", self.el("LabStatus").text)
+        self.assertEqual(self.cut_cells(), [], "a cell's text is wider than the cell")
         self.assertEqual(self.save("LabSaveStats", "polycryst-lab-stats.csv"), self.expected[0])
         self.assertEqual(self.save("LabSaveRuns", "polycryst-lab-runs.csv"), self.expected[1])
         if workers != "0":
@@ -198,6 +225,7 @@ class LabPage(unittest.TestCase):
         rows = self.driver.execute_script(
             "return Array.from(document.querySelectorAll('#LabTable tr')).map(r => r.cells[3].textContent)")
         self.assertEqual(rows, ["Repeats", f"{done} (partial)"])
+        self.assertEqual(self.cut_cells(), [], "a cell's text is wider than the cell")
         runs = self.save("LabSaveRuns", "polycryst-lab-runs.csv").decode().splitlines()
         self.assertEqual(len(runs), 1 + done)
 
