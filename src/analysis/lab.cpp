@@ -1,5 +1,7 @@
 #include "analysis/lab.hpp"
 
+#include <algorithm>
+
 #include "runs/run_text.hpp"
 #include "sim/field.hpp"
 #include "toolkit/convert.hpp"
@@ -130,8 +132,7 @@ std::string_view DefaultLabLines() { return DefaultLab; }
 
 int LabJobCount(const LabSetup& setup) { return static_cast<int>(setup.lines.size()) * setup.repeats; }
 
-LabJobResult RunLabJob(runs::Experiment& experiment, const LabSetup& setup, int job,
-                       const std::atomic<bool>* cancel) {
+LabJobResult StartLabJob(runs::Experiment& experiment, const LabSetup& setup, int job) {
   const int line = job / setup.repeats;
   const int repeat = job % setup.repeats + 1;
   const std::uint32_t seed = setup.seed + static_cast<std::uint32_t>(repeat - 1);  // modulo 2^32
@@ -140,17 +141,42 @@ LabJobResult RunLabJob(runs::Experiment& experiment, const LabSetup& setup, int 
   experiment.SetFitLimits(setup.fitFrom, setup.fitLimit);
   experiment.Seed(seed);
   LabJobResult result;
+  result.record = {line + 1, repeat, seed, conditions, {}};
   result.start = experiment.Start(conditions);
-  if (result.start != sim::StartResult::Accepted) return result;
+  return result;
+}
+
+bool StepLabJob(runs::Experiment& experiment, LabJobResult& result, const std::function<bool()>& keepGoing) {
   // As a window's run: step to the end, then finish.
-  while (experiment.Step() && !experiment.AtEnd()) {
-    if (cancel != nullptr && cancel->load(std::memory_order_relaxed)) {
-      result.cancelled = true;
-      return result;
-    }
+  while (!experiment.AtEnd()) {
+    if (!keepGoing()) return false;
+    if (!experiment.Step()) break;
   }
   experiment.Finish();
-  result.record = {line + 1, repeat, seed, conditions, SummaryFigures(experiment.Store(), 1)};
+  result.record.figures = SummaryFigures(experiment.Store(), 1);
+  return true;
+}
+
+int LabJobPermille(const runs::Experiment& experiment) {
+  const store::SlotStore& s = experiment.Store();
+  const double x = s.SlotCells[1] > 0 ? static_cast<double>(s.CrystalCount) / s.SlotCells[1] : 0.0;
+  const double steps = s.SlotMaxSteps[1] > 0 ? static_cast<double>(s.StepIndex) / s.SlotMaxSteps[1] : 0.0;
+  return std::clamp(static_cast<int>(1000.0 * std::max(x, steps)), 0, 1000);
+}
+
+LabJobResult RunLabJob(runs::Experiment& experiment, const LabSetup& setup, int job,
+                       const std::atomic<bool>* cancel, const std::function<void(int)>& progress) {
+  LabJobResult result = StartLabJob(experiment, setup, job);
+  if (result.start != sim::StartResult::Accepted) return result;
+  int told = 0;
+  result.cancelled = !StepLabJob(experiment, result, [&] {
+    if (cancel != nullptr && cancel->load(std::memory_order_relaxed)) return false;
+    if (progress) {
+      const int permille = LabJobPermille(experiment);
+      if (permille != told) progress(told = permille);
+    }
+    return true;
+  });
   return result;
 }
 

@@ -19,6 +19,7 @@
 // give the same records, which stand in job order.
 
 #include <atomic>
+#include <functional>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -94,7 +95,17 @@ struct LabJobResult {
 // it starts up afresh; its threads and step (UsePlainStep) change nothing of the
 // record. Afterwards the experiment's slot 1 holds the run.
 // With cancel, the run ends at the first growth step after *cancel became true.
+// progress, if given, hears how far the job has come (LabJobPermille) as that changes.
 LabJobResult RunLabJob(runs::Experiment& experiment, const LabSetup& setup, int job,
-                       const std::atomic<bool>* cancel = nullptr);
+                       const std::atomic<bool>* cancel = nullptr, const std::function<void(int)>& progress = {});
+
+// The same a piece at a time, for a caller that must not wait for a whole job: StartLabJob
+// starts it (a refused start is in the result), then StepLabJob grows it while keepGoing()
+// says so, and says whether it ended; the result's record is complete once it has.
+LabJobResult StartLabJob(runs::Experiment& experiment, const LabSetup& setup, int job);
+bool StepLabJob(runs::Experiment& experiment, LabJobResult& result, const std::function<bool()>& keepGoing);
+// How far the experiment's job has come, 0 to 1000: its crystallinity, or its steps out of
+// the step limit where a run that will not fill its field is further by those.
+int LabJobPermille(const runs::Experiment& experiment);
 
 }  // namespace polycryst::analysis

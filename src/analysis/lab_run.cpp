@@ -4,9 +4,11 @@
 
 namespace polycryst::analysis {
 
-LabJobOutcome RunLabJobOutcome(runs::Experiment& experiment, const LabSetup& setup, int job,
-                               const std::atomic<bool>* cancel) {
-  LabJobOutcome outcome{RunLabJob(experiment, setup, job, cancel), std::nullopt};
+namespace {
+
+// A job's outcome, with the run of a line's first repeat from the experiment it ran in.
+LabJobOutcome OutcomeOf(const runs::Experiment& experiment, LabJobResult result) {
+  LabJobOutcome outcome{std::move(result), std::nullopt};
   const LabJobResult& r = outcome.result;
   if (r.start == sim::StartResult::Accepted && !r.cancelled && r.record.repeat == 1) {
     outcome.firstRun = LabFirstRun{LabLineSeriesOf(experiment.Store(), 1, r.record.conditions), experiment.Picture()};
@@ -14,11 +16,19 @@ LabJobOutcome RunLabJobOutcome(runs::Experiment& experiment, const LabSetup& set
   return outcome;
 }
 
+}  // namespace
+
+LabJobOutcome RunLabJobOutcome(runs::Experiment& experiment, const LabSetup& setup, int job,
+                               const std::atomic<bool>* cancel, const std::function<void(int)>& progress) {
+  return OutcomeOf(experiment, RunLabJob(experiment, setup, job, cancel, progress));
+}
+
 LabRun::LabRun(LabSetup setup, int threads)
     : setup_(std::move(setup)),
       total_(LabJobCount(setup_)),
       records_(static_cast<std::size_t>(total_)),
-      firstRuns_(setup_.lines.size()) {
+      firstRuns_(setup_.lines.size()),
+      jobPermille_(static_cast<std::size_t>(total_), 0) {
   if (threads > 0) {
     // A worker for every thread asked for; the window's own thread only looks on.
     pool_ = std::make_unique<sim::ThreadPool>(threads + 1);
@@ -45,7 +55,8 @@ void LabRun::Work() {
 }
 
 bool LabRun::RunJob(runs::Experiment& experiment, int job) {
-  return Deliver(job, RunLabJobOutcome(experiment, setup_, job, &stop_));
+  const auto progress = [this, job](int permille) { ShowJobProgress(job, permille); };
+  return Deliver(job, RunLabJobOutcome(experiment, setup_, job, &stop_, progress));
 }
 
 int LabRun::TakeJob() {
@@ -68,12 +79,14 @@ bool LabRun::Deliver(int job, LabJobOutcome outcome) {
   const std::lock_guard lock(mutex_);
   --running_;
   const LabJobResult& result = outcome.result;
+  if (result.cancelled || result.start != sim::StartResult::Accepted) SetJobProgress(job, 0);
   if (result.cancelled) return false;
   if (result.start != sim::StartResult::Accepted) {
     refused_ = result.start;
     stop_ = true;
     return false;
   }
+  SetJobProgress(job, 1000);
   records_[static_cast<std::size_t>(job)] = result.record;
   if (outcome.firstRun) {
     firstRuns_[static_cast<std::size_t>(result.record.run - 1)] =
@@ -86,16 +99,57 @@ bool LabRun::Deliver(int job, LabJobOutcome outcome) {
 void LabRun::Release(int job) {
   const std::lock_guard lock(mutex_);
   --running_;
+  SetJobProgress(job, 0);
   released_.push_back(job);
+}
+
+void LabRun::ShowJobProgress(int job, int permille) {
+  const std::lock_guard lock(mutex_);
+  SetJobProgress(job, permille);
+}
+
+void LabRun::SetJobProgress(int job, int permille) {
+  if (job < 0 || job >= total_) return;
+  std::uint16_t& shown = jobPermille_[static_cast<std::size_t>(job)];
+  const auto now = static_cast<std::uint16_t>(std::clamp(permille, 0, 1000));
+  progress_ += now - shown;
+  shown = now;
+}
+
+long long LabRun::Progress() const {
+  const std::lock_guard lock(mutex_);
+  return progress_;
 }
 
 void LabRun::RunFor(std::chrono::milliseconds budget) {
   if (!sliced_) return;
   const auto end = std::chrono::steady_clock::now() + budget;
-  while (std::chrono::steady_clock::now() < end) {
-    const int job = TakeJob();
-    if (job < 0 || !RunJob(*sliceExperiment_, job)) return;
+  while (std::chrono::steady_clock::now() < end && RunSlice(end)) {
   }
+}
+
+// Grows the slices' job until the end of the slice, taking the next job when there is
+// none; false when the slice should end (its time is up, the lab stopped or no job is left).
+bool LabRun::RunSlice(std::chrono::steady_clock::time_point end) {
+  runs::Experiment& experiment = *sliceExperiment_;
+  if (sliceJob_ < 0) {
+    sliceJob_ = TakeJob();
+    if (sliceJob_ < 0) return false;
+    sliceResult_ = StartLabJob(experiment, setup_, sliceJob_);
+  }
+  const int job = sliceJob_;
+  if (sliceResult_.start == sim::StartResult::Accepted) {
+    int told = 0;
+    const bool ended = StepLabJob(experiment, sliceResult_, [&] {
+      const int permille = LabJobPermille(experiment);
+      if (permille != told) ShowJobProgress(job, told = permille);
+      return !stop_.load() && std::chrono::steady_clock::now() < end;
+    });
+    if (!ended && !stop_.load()) return false;  // the time is up: the job goes on in the next slice
+    sliceResult_.cancelled = !ended;
+  }
+  sliceJob_ = -1;
+  return Deliver(job, OutcomeOf(experiment, std::move(sliceResult_)));
 }
 
 void LabRun::Stop() { stop_ = true; }

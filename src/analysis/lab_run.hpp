@@ -7,6 +7,8 @@
 //
 // Stop ends every job at its next growth step; the jobs completed stay. The first
 // repeat of each line also keeps its run (series, fit and field picture) for the plots.
+// A slice grows its job a piece at a time, so that no tick of the window's timer waits
+// for a whole job; the progress counts the parts of jobs as well as whole ones.
 //
 // A front end that runs jobs elsewhere (a page's web workers) derives from a LabRun
 // made without threads: it takes jobs with TakeJob, hands back each one's outcome with
@@ -16,6 +18,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -44,7 +47,8 @@ struct LabJobOutcome {
 
 // RunLabJob, keeping the run of a first repeat from the experiment.
 LabJobOutcome RunLabJobOutcome(runs::Experiment& experiment, const LabSetup& setup, int job,
-                               const std::atomic<bool>* cancel = nullptr);
+                               const std::atomic<bool>* cancel = nullptr,
+                               const std::function<void(int)>& progress = {});
 
 class LabRun {
  public:
@@ -62,6 +66,9 @@ class LabRun {
 
   int Total() const { return total_; }
   int Completed() const { return completed_.load(); }
+  // How far the lab has come in thousandths of a job: the jobs completed and the parts
+  // of those running (LabJobPermille), 0 .. 1000 x Total().
+  long long Progress() const;
   bool Finished() const;  // no job running, and every job done or the lab stopped
   bool Stopped() const { return stop_.load(); }
   // The records of the completed jobs, in job order; a failed start ends the lab.
@@ -77,16 +84,22 @@ class LabRun {
   // A job's outcome; false when it gave no record (cancelled, or refused: the lab stops).
   bool Deliver(int job, LabJobOutcome outcome);
   void Release(int job);
+  // How far a job taken has come, 0 .. 1000.
+  void ShowJobProgress(int job, int permille);
 
  private:
   void Work();
   bool RunJob(runs::Experiment& experiment, int job);
+  void SetJobProgress(int job, int permille);  // with the mutex held
+  bool RunSlice(std::chrono::steady_clock::time_point end);
 
   LabSetup setup_;
   int total_ = 0;
   bool sliced_ = false;
   std::unique_ptr<sim::ThreadPool> pool_;
   std::unique_ptr<runs::Experiment> sliceExperiment_;
+  int sliceJob_ = -1;  // the job the slices grow, a piece per slice; -1: none
+  LabJobResult sliceResult_;
   std::atomic<int> completed_{0};
   std::atomic<bool> stop_{false};
   mutable std::mutex mutex_;  // guards what follows
@@ -95,6 +108,8 @@ class LabRun {
   int running_ = 0;  // jobs taken, not yet delivered or released
   std::vector<std::optional<RunRecord>> records_;
   std::vector<std::unique_ptr<LabFirstRun>> firstRuns_;
+  std::vector<std::uint16_t> jobPermille_;  // how far each job has come
+  long long progress_ = 0;                  // their sum
   std::optional<sim::StartResult> refused_;
   std::function<void(int)> task_;
 };

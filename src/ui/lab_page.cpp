@@ -194,15 +194,18 @@ void LabPage::Tick() {
 void LabPage::ShowProgress() {
   const int done = run_->Completed();
   const int total = run_->Total();
-  form_.SetProgress(C("LabProgress"), done, total);
-  // In tenths of a second: the status moves at every other tick, even while a long run goes on.
-  const long long tenths = (NowMs() - startedMs_ + 50) / 100;
+  const long long progress = run_->Progress();  // thousandths of a job: the bar moves within a job too
+  form_.SetProgress(C("LabProgress"), static_cast<int>(progress), total * 1000);
+  const long long elapsedMs = NowMs() - startedMs_;
+  // In tenths of a second: the status moves at every other tick, even while the page's
+  // workers are still starting and no run has come back.
+  const long long tenths = (elapsedMs + 50) / 100;
   std::string status = "run " + std::to_string(done) + " of " + std::to_string(total) + ", " +
                        std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " s";
   if (run_->Finished()) {
     status += run_->Stopped() && done < total ? ", stopped" : ", done";
-  } else if (done > 0) {
-    const long long left = (NowMs() - startedMs_) * (total - done) / done / 1000;
+  } else if (progress > 0) {
+    const long long left = elapsedMs * (1000LL * total - progress) / progress / 1000;
     status += ", about " + std::to_string(left) + " s left";
   }
   form_.SetText(C("LabStatus"), status);

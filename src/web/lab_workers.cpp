@@ -11,11 +11,15 @@ extern "C" {
 // their end; after it the script reports nothing more of this lab.
 int pc_js_lab_start(polycryst::web::WorkerLabRun* run, const char* setupText, int jobs);
 void pc_js_lab_end(polycryst::web::WorkerLabRun* run);
+// In a worker: how far its job has come, 0 .. 1000.
+void pc_js_lab_worker_progress(int job, int permille);
 }
 
 namespace polycryst::web {
 
 namespace {
+
+constexpr double ProgressIntervalMs = 100.0;
 
 // A worker runs its jobs to the end: an outcome is a refused start or the job's record.
 bool IsOutcomeOf(const analysis::LabJobOutcome& outcome, const analysis::LabSetup& setup, int job) {
@@ -77,14 +81,27 @@ int WorkerLabRun::Delivered(int job, std::string_view text) {
   return next;
 }
 
+void WorkerLabRun::Progressed(int job, int permille) {
+  if (workers_ && std::find(held_.begin(), held_.end(), job) != held_.end()) ShowJobProgress(job, permille);
+}
+
 void WorkerLabRun::WorkersFailed() { EndWorkers(); }
 
 analysis::LabRunFactory WorkerLabRuns() {
   return [](analysis::LabSetup setup) { return std::make_unique<WorkerLabRun>(std::move(setup)); };
 }
 
+// The page hears how far the job has come every tenth of a second or so: often enough
+// for its progress bar, seldom enough to cost nothing.
 const std::string& LabWorker::Run(int job) {
-  text_ = analysis::LabJobOutcomeText(analysis::RunLabJobOutcome(experiment_, setup_, job));
+  double told = emscripten_get_now();
+  const auto progress = [job, &told](int permille) {
+    const double now = emscripten_get_now();
+    if (now - told < ProgressIntervalMs) return;
+    told = now;
+    pc_js_lab_worker_progress(job, permille);
+  };
+  text_ = analysis::LabJobOutcomeText(analysis::RunLabJobOutcome(experiment_, setup_, job, nullptr, progress));
   return text_;
 }
 
@@ -101,6 +118,7 @@ EMSCRIPTEN_KEEPALIVE int pc_lab_delivered(WorkerLabRun* run, int job, const char
   return run->Delivered(job, text);
 }
 EMSCRIPTEN_KEEPALIVE void pc_lab_workers_failed(WorkerLabRun* run) { run->WorkersFailed(); }
+EMSCRIPTEN_KEEPALIVE void pc_lab_progress(WorkerLabRun* run, int job, int permille) { run->Progressed(job, permille); }
 
 // A worker's side: its lab from the setup's text (none if the text is not one), and a job.
 EMSCRIPTEN_KEEPALIVE LabWorker* pc_lab_worker_new(const char* setupText) {

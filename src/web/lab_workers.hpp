@@ -34,6 +34,7 @@ class WorkerLabRun final : public analysis::LabRun {
   // left); a job's outcome comes back with the next job for its worker.
   int NextJob();
   int Delivered(int job, std::string_view text);
+  void Progressed(int job, int permille);  // a job under way, as its worker tells
   void WorkersFailed();
 
  private:

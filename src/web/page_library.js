@@ -61,6 +61,9 @@ mergeInto(LibraryManager.library, {
       } else if (message.ready) {
         if (++lab.ready === lab.workers.length) clearTimeout(lab.timer);
         next = _pc_lab_next_job(lab.run);
+      } else if (message.permille !== undefined) {
+        _pc_lab_progress(lab.run, message.job, message.permille);  // a job under way
+        return;
       } else {
         const text = allocateUTF8(message.text);
         next = _pc_lab_delivered(lab.run, message.job, text);
@@ -76,6 +79,11 @@ mergeInto(LibraryManager.library, {
   },
   $PCLab__postset: 'if (typeof document != "undefined" && document.currentScript) ' +
                    'PCLab.script = document.currentScript.text;',
+
+  // In a worker: how far its job has come, told to the page while the job goes on.
+  pc_js_lab_worker_progress: function(job, permille) {
+    postMessage({job: job, permille: permille});
+  },
 
   pc_js_lab_start__deps: ['$PCLab'],
   pc_js_lab_start: function(run, setupPtr, jobs) {

@@ -13,6 +13,7 @@ class HandFedLabRun : public LabRun {
   explicit HandFedLabRun(LabSetup setup) : LabRun(std::move(setup), 0) {}
   using LabRun::Deliver;
   using LabRun::Release;
+  using LabRun::ShowJobProgress;
   using LabRun::TakeJob;
 };
 
@@ -83,6 +84,41 @@ TEST(LabRun, AFedLabEndsWhenItsJobsAreBack) {
   EXPECT_TRUE(refused.Stopped());
   EXPECT_EQ(refused.Refused(), sim::StartResult::BadNuclei);
   EXPECT_TRUE(refused.Records().empty());
+}
+
+// In slices a job grows a piece per slice: no slice waits for a whole job of the
+// largest field, the progress counts the parts of the job under way, and the records
+// are those of a lab that ran its jobs whole; a job given back counts for nothing.
+TEST(LabRun, SlicesGrowAJobAPieceAtATime) {
+  LabSetup lab;
+  lab.lines = ParseLabLines("spherulite:25 field=2000").lines;
+  lab.repeats = 2;
+  LabRun sliced(lab, 0);
+  long long before = 0;
+  int slices = 0;
+  for (; !sliced.Finished() && slices < 100000; ++slices) {
+    const auto start = std::chrono::steady_clock::now();
+    sliced.RunFor(std::chrono::milliseconds(5));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200)) << "slice " << slices;
+    EXPECT_GE(sliced.Progress(), before);
+    if (sliced.Completed() == 0) {
+      EXPECT_LT(sliced.Progress(), 1000);
+    }
+    before = sliced.Progress();
+  }
+  EXPECT_GT(slices, 4) << "a job of the largest field in one slice of 5 ms";
+  EXPECT_EQ(sliced.Progress(), 2000);
+  LabRun threaded(lab, 2);
+  RunToEnd(threaded);
+  EXPECT_EQ(sliced.Records(), threaded.Records());
+  EXPECT_EQ(threaded.Progress(), 2000);
+
+  HandFedLabRun fed(SmallLab());
+  const int job = fed.TakeJob();
+  fed.ShowJobProgress(job, 400);
+  EXPECT_EQ(fed.Progress(), 400);
+  fed.Release(job);
+  EXPECT_EQ(fed.Progress(), 0);
 }
 
 }  // namespace

@@ -61,7 +61,8 @@ TEST(LabPage, SavesWhatTheBatchToolWrites) {
   EXPECT_EQ(Cell(w, 1, 2), "cylindrite:20:10");
   EXPECT_EQ(Cell(w, 3, 2), "3");
   EXPECT_NE(w["LabStatus"].text.find("run 6 of 6"), std::string::npos) << w["LabStatus"].text;
-  EXPECT_EQ(w["LabProgress"].position, 6);
+  EXPECT_EQ(w["LabProgress"].position, 6000);  // thousandths of a run
+  EXPECT_EQ(w["LabProgress"].maximum, 6000);
   for (int k = 1; k <= store::SlotCount; ++k) EXPECT_EQ(w.store().SlotNuclei[k], 0);
   EXPECT_TRUE(w.host.messages.empty());
 }

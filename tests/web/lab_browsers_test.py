@@ -232,7 +232,7 @@ class LabInBrowser(unittest.TestCase):
         self.wait_for(lambda: re.fullmatch(rf"run {runs} of {runs}, \d+(\.\d)? s, done", self.text("LabStatus")),
                       "the lab to finish", seconds=120)
         self.assertEqual(self.page.script("const p = document.getElementById('LabProgress'); return [p.value, p.max]"),
-                         [runs, runs])
+                         [runs * 1000, runs * 1000])  # thousandths of a run
 
         heading, *rows = self.table("LabTable")
         self.assertEqual([row[:4] for row in rows],

@@ -38,17 +38,28 @@ NO_WORKERS = {
 }
 
 # Records, in the page's time, when the status and the progress bar were last set and
-# the longest the page went without setting them or running a timer of its own.
+# the longest the page went without setting them, without moving the bar (its value
+# changed) or without running a timer of its own.
 WATCH = """
-  const watch = window.pcWatch = {set: 0, longestUnset: 0, idle: performance.now(), longestIdle: 0};
+  const watch = window.pcWatch = {set: 0, longestUnset: 0, idle: performance.now(), longestIdle: 0,
+                                   moved: 0, longestStill: 0};
   const mark = function() {
     const now = performance.now();
     if (watch.set) watch.longestUnset = Math.max(watch.longestUnset, now - watch.set);
     watch.set = now;
   };
-  const observer = new MutationObserver(mark);
-  observer.observe(document.getElementById('LabStatus'), {childList: true, characterData: true, subtree: true});
-  observer.observe(document.getElementById('LabProgress'), {attributes: true});
+  const bar = document.getElementById('LabProgress');
+  let value = bar.value;
+  const moved = function() {
+    const now = performance.now();
+    if (bar.value === value) return;
+    value = bar.value;
+    if (watch.moved) watch.longestStill = Math.max(watch.longestStill, now - watch.moved);
+    watch.moved = now;
+  };
+  new MutationObserver(mark).observe(document.getElementById('LabStatus'),
+                                     {childList: true, characterData: true, subtree: true});
+  new MutationObserver(function() { mark(); moved(); }).observe(bar, {attributes: true});
   setInterval(function() {
     const now = performance.now();
     watch.longestIdle = Math.max(watch.longestIdle, now - watch.idle);
@@ -189,7 +200,9 @@ class LabPage(unittest.TestCase):
         self.assertEqual(self.cut_cells(), [], "a cell's text is wider than the cell")
         self.assertEqual(self.save("LabSaveStats", "polycryst-lab-stats.csv"), self.expected[0])
         self.assertEqual(self.save("LabSaveRuns", "polycryst-lab-runs.csv"), self.expected[1])
-        if workers != "0":
+        # The page's own timing, with a worker per core: more workers than cores would
+        # take the page's thread's time, as the test asks them to.
+        if workers == str(self.driver.execute_script("return navigator.hardwareConcurrency")):
             watch = self.driver.execute_script("return window.pcWatch")
             self.assertLess(watch["longestUnset"], 200, watch)
             self.assertLess(watch["longestIdle"], 200, watch)
@@ -220,6 +233,7 @@ class LabPage(unittest.TestCase):
         watch = self.driver.execute_script("return window.pcWatch")
         self.assertLess(watch["longestUnset"], 200, watch)
         self.assertLess(watch["longestIdle"], 200, watch)
+        self.assertLess(watch["longestStill"], 200, watch)  # within each long run too
         done = self.completed()
         self.assertGreaterEqual(done, 3)
         rows = self.driver.execute_script(
