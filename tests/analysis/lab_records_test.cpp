@@ -168,7 +168,7 @@ TEST(Reports, EveryRunAsARow) {
 TEST(Reports, TheColumnsOfTheFiles) {
   EXPECT_EQ(Split(RunsCsv(HandTable()), '\n')[0],
             "run,repeat,seed,mode,nuclei,height,field,plate,cells,nd,tend,at_step_limit,tstar,xstar,thalf,n,logk,"
-            "logk_fixed_n,ndexp");
+            "logk_fixed_n,ndexp,rate");
   std::string stats = "run,mode,nuclei,height,field,plate,repeats";
   const auto spread = [&](const std::string& figure) {
     for (const char* part : {"_mean", "_sd", "_se", "_min", "_max"}) stats += ',' + figure + part;
@@ -183,6 +183,7 @@ TEST(Reports, TheColumnsOfTheFiles) {
   spread("logk");
   spread("logk_fixed_n");
   spread("ndexp");
+  stats += ",rate";
   EXPECT_EQ(Split(StatsCsv(Summarise(HandTable())), '\n')[0], stats);
   const auto table = Split(Split(StatsTable(Summarise(HandTable())), '\n')[0], '\t');
   ASSERT_EQ(table.size(), 38u);

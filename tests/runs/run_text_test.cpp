@@ -60,7 +60,7 @@ TEST(ParseRunText, SaysWhatIsWrong) {
     EXPECT_FALSE(r.conditions);
     EXPECT_EQ(r.error, c.error);
   }
-  EXPECT_EQ(RunTextReason(RunTextError::NotARun), "a run is spherulite:N or cylindrite:N:H");
+  EXPECT_EQ(RunTextReason(RunTextError::NotARun), "a run is spherulite:N, cylindrite:N:H or sporadic:I");
   EXPECT_EQ(RunTextReason(RunTextError::BadNuclei), "the number of nuclei N must be an integer from 1 to 2500");
   EXPECT_EQ(RunTextReason(RunTextError::BadHeight), "the cylindrite height H must be an integer from 1 to 180");
 }
