@@ -36,10 +36,11 @@ std::optional<double> RateIn(std::string_view text) {
   return *v;
 }
 
-// The shortest text that reads back as the same double.
+// The shortest text that reads back as the same double; three digits at least, so that
+// no rate (0.1 to 100) takes an exponent.
 std::string RateText(double rate) {
   char text[32];
-  for (int digits = 1; digits <= 17; ++digits) {
+  for (int digits = 3; digits <= 17; ++digits) {
     std::snprintf(text, sizeof text, "%.*g", digits, rate);
     if (toolkit::ParseReal(text) == rate) break;
   }
