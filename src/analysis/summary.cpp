@@ -60,9 +60,10 @@ std::string ModeText(store::SlotMode mode) {
 
 std::array<std::string, 5> ConditionsText(int cells, store::SlotMode mode, int nuclei, int height, double rate) {
   // A sporadic run's density is its rate per cell and time unit, which ND(exp) gives back.
-  const double density = mode == store::SlotMode::Sporadic ? rate / sim::RateCells : nuclei / static_cast<double>(cells);
-  return {FormatPicture(" #k", cells / 1000), ModeText(mode), FormatPicture(" ##", nuclei), FormatPicture("###.", height),
-          FormatPicture(DensityPicture, density)};
+  const double density =
+      mode == store::SlotMode::Sporadic ? rate / sim::RateCells : nuclei / static_cast<double>(cells);
+  return {FormatPicture(" #k", cells / 1000), ModeText(mode), FormatPicture(" ##", nuclei),
+          FormatPicture("###.", height), FormatPicture(DensityPicture, density)};
 }
 
 SlotFigures SummaryFigures(const store::SlotStore& store, int k) {

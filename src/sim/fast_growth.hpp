@@ -8,13 +8,14 @@
 // the generator and take their cells in their order before any front moves: the fast
 // step makes them through the same code (sim/nucleation.hpp), on the calling thread,
 // taking the cells into its own maps as it takes them into the field, so the fronts find
-// the field as GrowthStep's do; a nucleus born in the step has radius 0 and no front. The fast step claims in that same order, straight into the field; what
-// it changes is which points it looks at, and who looks:
+// the field as GrowthStep's do; a nucleus born in the step has radius 0 and no front.
+// The fast step claims in that same order, straight into the field; what it changes is
+// which points it looks at, and who looks:
 //   1. Dead chunks. The points come in chunks (AngleChunk consecutive angles of one
-//      nucleus's side, or as many needle positions). A sporadic nucleus's offsets are
-//      the unit front's times its radius; multiplying by r > 0 is monotonic too, so its
-//      chunk's extremes are the unit chunk's times r. Every coordinate of a chunk lies
-//      between the coordinates of its extreme offsets (rounding is monotonic), so the
+//      nucleus's side, or as many needle positions). Every coordinate of a chunk lies
+//      between the coordinates of its extreme offsets (rounding is monotonic; a sporadic
+//      nucleus's offsets are the unit front's times its radius, and multiplying by
+//      r > 0 keeps order too, so its chunk's extremes are the unit chunk's times r), so the
 //      cells of a chunk inside the field lie in a rectangle found exactly, with the same
 //      truncation. If every 8 x 8 tile of the rectangle was full when the step began, no
 //      point of the chunk can claim anything, and the chunk is not computed at all. A

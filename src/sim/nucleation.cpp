@@ -40,8 +40,8 @@ std::size_t BirthRoom(double rate, int fieldScale) {
   // Gamma(4/3) (3 / (pi I'))^(1/3) steps in all (I' per cell), or the step limit.
   const double mean = BirthMean(rate, FieldCellsOf(fieldScale));
   const double perCell = std::max(rate, MinNucleationRate) / RateCells;
-  const double amorphousSteps = std::min(0.893 * std::cbrt(3.0 / (3.141592653589793 * perCell)),
-                                         static_cast<double>(StepLimitOf(fieldScale)));
+  const double amorphousSteps =
+      std::min(0.893 * std::cbrt(3.0 / (3.141592653589793 * perCell)), static_cast<double>(StepLimitOf(fieldScale)));
   const double expected = mean * amorphousSteps;
   const double room = expected + 8.0 * std::sqrt(expected) + 64.0;
   return static_cast<std::size_t>(std::min(room, static_cast<double>(FieldCellsOf(fieldScale))));

@@ -29,9 +29,7 @@ inline constexpr double MinNucleationRate = 0.1;
 inline constexpr double MaxNucleationRate = 100.0;
 inline constexpr double RateCells = 1e6;  // the rate counts nuclei per this many cells
 
-inline constexpr bool IsNucleationRate(double rate) {
-  return rate >= MinNucleationRate && rate <= MaxNucleationRate;
-}
+inline constexpr bool IsNucleationRate(double rate) { return rate >= MinNucleationRate && rate <= MaxNucleationRate; }
 
 // e^-x for 0 <= x <= 1000.
 double ExpOfMinus(double x);

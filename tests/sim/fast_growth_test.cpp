@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cmath>
@@ -208,10 +209,10 @@ TEST_P(SporadicRuns, EqualThePlainStepForEveryThreadCount) {
     const RunRecord fast = RecordRun(c, [&](Core& core) {
       return growth.Step(core.field, core.store, 1, c.plate, &core.generator);
     });
-    ASSERT_EQ(fast.steps.size(), reference.steps.size());
-    for (std::size_t i = 0; i < reference.steps.size(); ++i) {
+    for (std::size_t i = 0; i < std::min(fast.steps.size(), reference.steps.size()); ++i) {
       ASSERT_TRUE(fast.steps[i] == reference.steps[i]) << "step " << i + 1;
     }
+    ASSERT_EQ(fast.steps.size(), reference.steps.size());
     EXPECT_TRUE(fast.grid == reference.grid);
     EXPECT_TRUE(fast.picture == reference.picture);
     EXPECT_EQ(fast.born, reference.born);
