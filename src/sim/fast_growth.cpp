@@ -842,7 +842,8 @@ bool FastGrowth::Step(Field& field, store::SlotStore& store, int k, Plate plate,
     step_ = t;
     growing_ = full ? 0 : GrowingNuclei(field, t);
     sides = growing_;
-    EnsureStripRoom(static_cast<std::size_t>(growing_));
+    // Births beyond the room reserved grow field.Born by doubling, and the strips with it.
+    EnsureStripRoom(field.Born.capacity());
   }
 
   // Strips when the step is large enough to share and the count agrees with the cells

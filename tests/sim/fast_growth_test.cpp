@@ -227,6 +227,24 @@ INSTANTIATE_TEST_SUITE_P(Modes, SporadicRuns,
 INSTANTIATE_TEST_SUITE_P(Heavy, SporadicRuns, ::testing::Values(Case{SlotMode::Sporadic, 0, 0, 4, Plate::Off, 20.0}),
                          CaseName);
 
+// More births than the room reserved for them: the strips' room grows with them.
+TEST(FastGrowth, TakesMoreBirthsThanTheRoomReserved) {
+  Core reference(1), fast(1);
+  for (Core* core : {&reference, &fast}) {
+    ASSERT_EQ(core->StartSporadic(100.0), StartResult::Accepted);
+    core->field.Born.shrink_to_fit();
+    BlankFieldImage(core->field, Plate::Off);
+  }
+  FastGrowth growth(3, AlwaysSlice);
+  while (GrowthStep(reference.field, reference.store, 1, Plate::Off, &reference.generator)) {
+    ASSERT_TRUE(growth.Step(fast.field, fast.store, 1, Plate::Off, &fast.generator));
+    ASSERT_EQ(fast.store.CrystalCount, reference.store.CrystalCount) << "step " << reference.store.StepIndex;
+  }
+  EXPECT_GT(reference.field.Born.size(), 200u);
+  EXPECT_TRUE(fast.field.Grid == reference.field.Grid);
+  EXPECT_TRUE(fast.field.FieldBitmap == reference.field.FieldBitmap);
+}
+
 TEST(FastGrowth, AllocatesNothingOnceARunOfTheSameSizeHasRun) {
   for (const auto& [mode, pointsPerSlice] :
        {std::pair{SlotMode::Spherulite, AlwaysSlice}, std::pair{SlotMode::Cylindrite, AlwaysSlice},
