@@ -11,7 +11,7 @@ void WriteSeriesCsv(std::ostream& out, const store::SlotStore& s) {
   out << "slot,step,time,x,rate,rate_smooth\n";
   char line[160];
   for (int k = 1; k <= store::SlotCount; ++k) {
-    if (s.SlotNuclei[k] == 0) continue;
+    if (!store::HoldsRun(s, k)) continue;
     for (int i = 0; i <= s.SlotSteps[k]; ++i) {
       std::snprintf(line, sizeof line, "%d,%d,%.17g,%.17g,%.17g,%.17g\n", k, i, s.SlotTime[k][i], s.SlotX[k][i],
                     s.SlotRate[k][i], s.SlotRateSmooth[k][i]);

@@ -1,5 +1,7 @@
 #include "analysis/figures.hpp"
 
+#include "analysis/summary.hpp"
+
 #include <cmath>
 #include <string>
 #include <string_view>
@@ -51,16 +53,16 @@ std::string Fixed4(double v) { return toolkit::FormatPicture("0.0000", v); }
 void DrawLegend(Canvas& c, const store::SlotStore& store, int left, int top) {
   int row = 0;
   for (int k = 1; k <= store::SlotCount; ++k) {
-    if (store.SlotNuclei[k] == 0 || store.SlotShown[k] != 1) continue;
+    if (!store::HoldsRun(store, k) || store.SlotShown[k] != 1) continue;
     const int y = top + row++ * LegendLine;
-    const bool spherulite = store.SlotMode[k] == store::SlotMode::Spherulite;
+    const bool spherulite = store.SlotMode[k] != store::SlotMode::Cylindrite;  // discs
     const toolkit::Rgb colour = spherulite ? SpheruliteBlue : CylindriteRed;
     c.penColour = colour;
     c.brushColour = colour;
     c.penStyle = toolkit::PenStyle::Solid;
     c.Rectangle(left, y - 5, left + 10, y + 5);
     Label(c, Arial(15), left + 16, y, std::to_string(k));
-    Label(c, Arial(15), left + 34, y, spherulite ? "Spher." : "Cylind.");
+    Label(c, Arial(15), left + 34, y, ModeText(store.SlotMode[k]));
     Label(c, Arial(15), left + 94, y, "N = " + std::to_string(store.SlotNuclei[k]));
     if (!spherulite) Label(c, Arial(15), left + 174, y, "h = " + std::to_string(store.SlotHeight[k]));
     if (store.SlotAvramiN[k] > 0) {

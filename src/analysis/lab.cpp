@@ -78,7 +78,7 @@ LineResult ParseLine(std::string_view line) {
   }
   if (!runWord) {
     if (!fieldSize) return {};
-    return {std::nullopt, "no run: a line holds spherulite:N or cylindrite:N:H"};
+    return {std::nullopt, "no run: a line holds spherulite:N, cylindrite:N:H or sporadic:I"};
   }
   run.fieldScale = fieldSize.value_or(DefaultLabFieldSize) / sim::BaseFieldSize;
   return {run, {}};

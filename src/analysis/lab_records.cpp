@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "sim/field.hpp"
+#include "sim/nucleation.hpp"
 #include "toolkit/format.hpp"
 
 namespace polycryst::analysis {
@@ -29,8 +30,16 @@ constexpr OptionalFigure OptionalFigures[] = {
     {&SlotFigures::ndExp, &RunSummary::ndExp},
 };
 
-bool IsSpherulite(const Conditions& run) { return run.mode == store::SlotMode::Spherulite; }
+bool IsCylindrite(const Conditions& run) { return run.mode == store::SlotMode::Cylindrite; }
+bool IsSporadic(const Conditions& run) { return run.mode == store::SlotMode::Sporadic; }
 int Cells(const Conditions& run) { return sim::FieldCellsOf(run.fieldScale); }
+// Nuclei per cell, or a sporadic run's nuclei born per cell and time unit.
+double Density(const Conditions& run) {
+  return IsSporadic(run) ? run.rate / sim::RateCells : static_cast<double>(run.nuclei) / Cells(run);
+}
+std::string_view ModeName(const Conditions& run) {
+  return IsSporadic(run) ? "sporadic" : IsCylindrite(run) ? "cylindrite" : "spherulite";
+}
 
 // The window's picture, except that a zero, which the pictures leave blank, shows: a
 // blank cell of the statistics means that the figure does not exist.
@@ -48,14 +57,17 @@ std::string Number(double v) {
 
 std::string Number(const std::optional<double>& v) { return v ? Number(*v) : std::string(); }
 
-// The conditions' columns of both CSV files.
+// The conditions' columns of both CSV files; a sporadic run's rate has a column of its
+// own at the end, where it does not move the others.
 void AppendConditions(std::string& line, const Conditions& run) {
-  line += IsSpherulite(run) ? "spherulite," : "cylindrite,";
-  line += std::to_string(run.nuclei) + ',';
-  line += (IsSpherulite(run) ? std::string() : std::to_string(run.height)) + ',';
+  line += std::string(ModeName(run)) + ',';
+  line += (IsSporadic(run) ? std::string() : std::to_string(run.nuclei)) + ',';
+  line += (IsCylindrite(run) ? std::to_string(run.height) : std::string()) + ',';
   line += std::to_string(sim::FieldSizeOf(run.fieldScale)) + ',';
   line += run.plate == sim::Plate::On ? "on" : "off";
 }
+
+std::string RateColumn(const Conditions& run) { return IsSporadic(run) ? Number(run.rate) : std::string(); }
 
 // name_mean,name_sd,name_se,name_min,name_max
 void AppendSpreadHeader(std::string& line, std::string_view name) {
@@ -106,17 +118,16 @@ std::vector<RunSummary> Summarise(std::span<const RunRecord> records) {
 std::string RunsCsv(std::span<const RunRecord> records) {
   std::string csv =
       "run,repeat,seed,mode,nuclei,height,field,plate,cells,nd,tend,at_step_limit,tstar,xstar,thalf,n,logk,"
-      "logk_fixed_n,ndexp\n";
+      "logk_fixed_n,ndexp,rate\n";
   for (const RunRecord& r : records) {
     const SlotFigures& f = r.figures;
     csv += std::to_string(r.run) + ',' + std::to_string(r.repeat) + ',';
     csv += (r.seed ? std::to_string(*r.seed) : std::string()) + ',';
     AppendConditions(csv, r.conditions);
-    csv += ',' + std::to_string(Cells(r.conditions)) + ',' +
-           Number(static_cast<double>(r.conditions.nuclei) / Cells(r.conditions));
+    csv += ',' + std::to_string(Cells(r.conditions)) + ',' + Number(Density(r.conditions));
     csv += ',' + Number(f.tend) + ',' + (f.atStepLimit ? "1" : "0");
     for (const OptionalFigure& figure : OptionalFigures) csv += ',' + Number(f.*figure.value);
-    csv += '\n';
+    csv += ',' + RateColumn(r.conditions) + '\n';
   }
   return csv;
 }
@@ -133,7 +144,7 @@ std::string StatsCsv(std::span<const RunSummary> summaries) {
   AppendSpreadHeader(csv, "logk");
   AppendSpreadHeader(csv, "logk_fixed_n");
   AppendSpreadHeader(csv, "ndexp");
-  csv += '\n';
+  csv += ",rate\n";
   for (const RunSummary& s : summaries) {
     csv += std::to_string(s.run) + ',';
     AppendConditions(csv, s.conditions);
@@ -148,7 +159,7 @@ std::string StatsCsv(std::span<const RunSummary> summaries) {
     AppendSpread(csv, s.logK);
     AppendSpread(csv, s.logKFixedN);
     AppendSpread(csv, s.ndExp);
-    csv += '\n';
+    csv += ',' + RateColumn(s.conditions) + '\n';
   }
   return csv;
 }
@@ -182,7 +193,8 @@ std::string StatsTable(std::span<const RunSummary> summaries) {
   for (const RunSummary& s : summaries) {
     const Conditions& run = s.conditions;
     std::vector<std::string> row = {std::to_string(s.run)};
-    const auto conditions = ConditionsText(Cells(run), run.mode, run.nuclei, IsSpherulite(run) ? 0 : run.height);
+    const auto conditions =
+        ConditionsText(Cells(run), run.mode, run.nuclei, IsCylindrite(run) ? run.height : 0, run.rate);
     row.insert(row.end(), conditions.begin(), conditions.end());
     row.push_back(run.plate == sim::Plate::On ? "on" : "off");
     row.push_back(std::to_string(s.repeats));

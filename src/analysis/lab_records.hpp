@@ -8,8 +8,10 @@
 // as C writes them with 17 significant digits (they read back as the same double), a
 // figure that does not exist left empty: t* and X* of a run without a rate maximum,
 // t½ of a run whose X never reached 0.5, n, log K, log K at the theory's n and ND(exp)
-// of a run whose fit gave no n > 0, the height of a spherulite run, the sd and the
-// standard error of a single value.
+// of a run whose fit gave no n > 0, the height of a spherulite or sporadic run, the
+// nuclei of a sporadic run (born during it, they are no condition), the rate (the last
+// column) of the others, the sd and the standard error of a single value. A sporadic
+// run's nd is its rate per cell and time unit (rate / 10^6), which ndexp estimates.
 //
 // The table: tab-separated like the window's, a row per condition: its conditions as
 // the window shows them, then for each figure the mean (under the figure's name), sd,

@@ -67,7 +67,7 @@ void DrawAvramiPlot(Canvas& c, const AvramiPlot& p, const store::SlotStore& stor
 }
 
 void DrawAvramiFitLine(Canvas& c, const AvramiPlot& p, const store::SlotStore& store, int k) {
-  if (!store::IsSlotNumber(k) || store.SlotNuclei[k] == 0 || store.SlotShown[k] != 1) return;
+  if (!store::HoldsRun(store, k) || store.SlotShown[k] != 1) return;
   if (!(store.SlotAvramiN[k] > 0)) return;
   const auto range = runs::AvramiFitRange(store, k);
   if (!range) return;
@@ -76,7 +76,7 @@ void DrawAvramiFitLine(Canvas& c, const AvramiPlot& p, const store::SlotStore& s
     const double y = store.SlotAvramiN[k] * logT + store.SlotLogK[k];
     return std::pair{Trunc((logT + 1) * p.width / 5), Trunc(p.height - (y + 7) * p.height / 9)};
   };
-  const bool spherulite = store.SlotMode[k] == store::SlotMode::Spherulite;
+  const bool spherulite = store.SlotMode[k] != store::SlotMode::Cylindrite;  // discs
   c.penColour = spherulite ? SpheruliteBlue : CylindriteRed;
   c.penStyle = PenStyle::Solid;
   const auto [x0, y0] = point(range->first);
@@ -92,8 +92,8 @@ void DrawAvramiTitle(Canvas& c, int surfaceHeight) {
 }
 
 void DrawAvramiSlot(Canvas& c, const AvramiPlot& p, const store::SlotStore& store, int k) {
-  if (store.SlotNuclei[k] == 0) return;
-  const bool spherulite = store.SlotMode[k] == store::SlotMode::Spherulite;
+  if (!store::HoldsRun(store, k)) return;
+  const bool spherulite = store.SlotMode[k] != store::SlotMode::Cylindrite;  // discs
   const Rgb colour = spherulite ? SpheruliteBlue : CylindriteRed;
   bool dotted = false;
   double lastX = 0;
@@ -148,7 +148,7 @@ void DrawRateSlot(Canvas& c, const RatePlot& p, const store::SlotStore& store, i
   const auto px = [&](int i) { return Trunc(w * time[i] / p.timeSpan); };
   const auto pyX = [&](int i) { return Trunc((1 - xs[i] / p.xSpan) * h); };
   const auto pyR = [&](int i) { return Trunc((1 - 0.01 * rates[i] / p.rateSpan) * h); };
-  const bool spherulite = store.SlotMode[k] == store::SlotMode::Spherulite;
+  const bool spherulite = store.SlotMode[k] != store::SlotMode::Cylindrite;  // discs
   const int steps = store.SlotSteps[k];
 
   c.penColour = spherulite ? SpheruliteBlue : CylindriteRed;

@@ -5,6 +5,7 @@
 
 #include "analysis/theory.hpp"
 #include "runs/avrami.hpp"
+#include "sim/nucleation.hpp"
 #include "toolkit/format.hpp"
 
 namespace polycryst::analysis {
@@ -31,10 +32,10 @@ std::optional<double> HalfTime(const store::SlotStore& store, int k) {
 SummaryRow SummaryRowText(const store::SlotStore& store, int k) {
   SummaryRow row;
   row[0] = std::to_string(k);
-  if (!store::IsSlotNumber(k) || store.SlotNuclei[k] <= 0) return row;
+  if (!store::HoldsRun(store, k)) return row;
 
-  const auto conditions = ConditionsText(store.SlotCells[k], store.SlotMode[k],
-                                         store.SlotNuclei[k], store.SlotHeight[k]);
+  const auto conditions = ConditionsText(store.SlotCells[k], store.SlotMode[k], store.SlotNuclei[k],
+                                         store.SlotHeight[k], store.SlotNucleationRate[k]);
   std::copy(conditions.begin(), conditions.end(), row.begin() + 1);
   row[6] = FormatPicture(store.SlotSteps[k] < store.SlotMaxSteps[k] ? FigurePicture : ">##.####",
                          store.SlotSteps[k] * store::TimeUnit);
@@ -49,10 +50,20 @@ SummaryRow SummaryRowText(const store::SlotStore& store, int k) {
   return row;
 }
 
-std::array<std::string, 5> ConditionsText(int cells, store::SlotMode mode, int nuclei, int height) {
-  return {FormatPicture(" #k", cells / 1000), mode == store::SlotMode::Spherulite ? "Spher." : "Cylind.",
-          FormatPicture(" ##", nuclei), FormatPicture("###.", height),
-          FormatPicture(DensityPicture, nuclei / static_cast<double>(cells))};
+std::string ModeText(store::SlotMode mode) {
+  switch (mode) {
+    case store::SlotMode::Spherulite: return "Spher.";
+    case store::SlotMode::Sporadic: return "Spor.";
+    default: return "Cylind.";
+  }
+}
+
+std::array<std::string, 5> ConditionsText(int cells, store::SlotMode mode, int nuclei, int height, double rate) {
+  // A sporadic run's density is its rate per cell and time unit, which ND(exp) gives back.
+  const double density =
+      mode == store::SlotMode::Sporadic ? rate / sim::RateCells : nuclei / static_cast<double>(cells);
+  return {FormatPicture(" #k", cells / 1000), ModeText(mode), FormatPicture(" ##", nuclei),
+          FormatPicture("###.", height), FormatPicture(DensityPicture, density)};
 }
 
 SlotFigures SummaryFigures(const store::SlotStore& store, int k) {

@@ -22,8 +22,11 @@ inline constexpr std::array<std::string_view, SummaryColumns> SummaryHeader{
 inline constexpr std::string_view FigurePicture = " ##.####";
 inline constexpr std::string_view DensityPicture = " #.###E+";
 
-// Field, Mode, Nuclei, Ht and ND of a run as the table shows them.
-std::array<std::string, 5> ConditionsText(int cells, store::SlotMode mode, int nuclei, int height);
+// Field, Mode, Nuclei, Ht and ND of a run as the table shows them. A sporadic run
+// ("Spor.") shows the nuclei born so far, and as ND its rate per cell and time unit.
+std::array<std::string, 5> ConditionsText(int cells, store::SlotMode mode, int nuclei, int height, double rate = 0.0);
+// "Spher.", "Cylind." or "Spor.".
+std::string ModeText(store::SlotMode mode);
 
 // Row k (1..8) as the table shows it: the slot number, and for a slot that holds a run
 // its conditions and results; n, Log(K) and ND(exp) only when the fit gave n > 0.

@@ -33,6 +33,7 @@ std::string StartFailure(sim::StartResult result) {
     case sim::StartResult::BadFieldScale: return "the field size must be 500, 1000 or 2000";
     case sim::StartResult::BadNuclei: return "the number of nuclei must be 1 to 2500";
     case sim::StartResult::BadHeight: return "the cylindrite height must be 1 to 180";
+    case sim::StartResult::BadRate: return "the nucleation rate must be 0.1 to 100";
     case sim::StartResult::Accepted: break;
   }
   return {};

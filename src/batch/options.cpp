@@ -474,8 +474,10 @@ std::string UsageText() {
   const std::string slots = std::to_string(store::SlotCount), nuclei = std::to_string(sim::MaxNuclei),
                     height = std::to_string(sim::MaxNeedleHeight);
   AppendEntry(text, "RUN",
-              "spherulite:N  or  cylindrite:N:H   one run into the next slot (at most " + slots + ")\n" +
-                  "N nuclei 1.." + nuclei + ", H needle height 1.." + height);
+              "spherulite:N, cylindrite:N:H or sporadic:I   one run into the next slot (at most " + slots + ")\n" +
+                  "N nuclei 1.." + nuclei + ", H needle height 1.." + height +
+                  "; sporadic: discs from nuclei born\n"
+                  "during the run, I per 10^6 cells per time unit, 0.1..100 (a number)");
   for (const OptionSpec& option : Table) {
     const std::string value = option.ValueText();
     AppendEntry(text, std::string(option.name) + (value.empty() ? "" : " ") + value,

@@ -7,7 +7,10 @@ namespace polycryst::runs {
 
 namespace {
 
-bool Taken(const store::SlotStore& store, double x) { return x >= store.FitLowerLimit && x <= store.FitUpperLimit; }
+// X = 0 has no logarithm: a sporadic run's steps before its first birth.
+bool Taken(const store::SlotStore& store, double x) {
+  return x > 0.0 && x >= store.FitLowerLimit && x <= store.FitUpperLimit;
+}
 
 int RecordedSteps(const store::SlotStore& store, int k) {
   return std::clamp(store.SlotSteps[k], 0, store::MaxStepLimit);

@@ -5,7 +5,8 @@
 //
 // With X = 1 - exp(-K t^n), log10(-ln(1 - X)) = n log10(t) + log10(K): a least-squares
 // straight line through the points (log10 t_i, log10(-ln(1 - X_i))) of the steps
-// i = 1..SlotSteps whose X lies in [FitLowerLimit, FitUpperLimit] gives
+// i = 1..SlotSteps whose X lies in [FitLowerLimit, FitUpperLimit] and above 0 (a sporadic
+// run may stand at X = 0 until its first nucleus is born; the other runs never do) gives
 //   n      = (m Sxy - Sx Sy) / D
 //   log K  = (Sxx Sy - Sxy Sx) / D,   D = m Sxx - Sx^2
 // and the sentinel -9999 for both when fewer than two steps are taken.

@@ -60,7 +60,7 @@ void Experiment::ChooseFieldScale(int scale) {
   const int k = s.CurrentSlot;
   // A slot that holds a run (the last one finished, when all eight are taken) keeps the
   // cells and step limit it ran with.
-  if (store::IsSlotNumber(k) && s.SlotNuclei[k] == 0) {
+  if (store::IsSlotNumber(k) && !store::HoldsRun(s, k)) {
     s.SlotCells[k] = sim::FieldCellsOf(scale);
     s.SlotMaxSteps[k] = sim::StepLimitOf(scale);
   }
@@ -75,7 +75,7 @@ void Experiment::SetFitLimits(double lower, double upper) {
 }
 
 void Experiment::Refit(int k) {
-  if (store::IsSlotNumber(k) && store_->SlotNuclei[k] != 0) FitAvramiSlot(*store_, k);
+  if (store::HoldsRun(*store_, k)) FitAvramiSlot(*store_, k);
 }
 
 void Experiment::SetShown(int k, bool shown) {
@@ -93,8 +93,8 @@ sim::StartResult Experiment::Start(const sim::RunConditions& conditions) {
 }
 
 bool Experiment::Step() {
-  if (plainStep_) return sim::GrowthStep(*field_, *store_, store_->CurrentSlot, plate_);
-  return growth_->Step(*field_, *store_, store_->CurrentSlot, plate_);
+  if (plainStep_) return sim::GrowthStep(*field_, *store_, store_->CurrentSlot, plate_, &generator_);
+  return growth_->Step(*field_, *store_, store_->CurrentSlot, plate_, &generator_);
 }
 
 bool Experiment::AtEnd() const {
@@ -122,7 +122,7 @@ int Experiment::Finish() {
   SmoothRun(s, k);
   // Halted before its first step and quit: nothing was recorded. Keeping the nuclei
   // would make Start refuse the slot while there is nothing in it to clear.
-  if (s.StepIndex == 0 && store::IsSlotNumber(k) && s.SlotNuclei[k] > 0) store::ClearSlot(s, k);
+  if (s.StepIndex == 0 && store::HoldsRun(s, k)) store::ClearSlot(s, k);
   Refit(k);
   s.StatusText = store::StatusWord::Finished;
   return store::FirstFreeSlot(s);
@@ -140,7 +140,7 @@ sim::StartResult Experiment::RunToEnd(const sim::RunConditions& conditions) {
 void Experiment::ClearOne(int k) {
   store::SlotStore& s = *store_;
   if (!store::IsSlotNumber(k)) return;
-  if (s.SlotNuclei[k] > 0) store::ClearSlot(s, k);
+  if (store::HoldsRun(s, k)) store::ClearSlot(s, k);
   s.CrystalCount = 0;
   s.StepIndex = 0;
   SetShown(k, false);

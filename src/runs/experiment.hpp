@@ -1,7 +1,7 @@
 #pragma once
 // The life of a run, the same for every front end: the eight stored runs, the field
-// under the microscope with its picture, the generator that places the nuclei, and the
-// growth step. A window adds its controls around these operations; a batch loops over
+// under the microscope with its picture, the generator that places the nuclei (and
+// draws a sporadic run's births at every step), and the growth step. A window adds its controls around these operations; a batch loops over
 // them.
 //
 //   StartUp                       the state after program start

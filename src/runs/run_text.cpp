@@ -1,8 +1,10 @@
 #include "runs/run_text.hpp"
 
+#include <cstdio>
 #include <vector>
 
 #include "sim/field.hpp"
+#include "sim/nucleation.hpp"
 #include "toolkit/convert.hpp"
 
 namespace polycryst::runs {
@@ -28,6 +30,23 @@ std::optional<int> IntegerIn(std::string_view text, int low, int high) {
   return *v;
 }
 
+std::optional<double> RateIn(std::string_view text) {
+  const auto v = toolkit::ParseReal(text);
+  if (!v || !sim::IsNucleationRate(*v)) return std::nullopt;
+  return *v;
+}
+
+// The shortest text that reads back as the same double; three digits at least, so that
+// no rate (0.1 to 100) takes an exponent.
+std::string RateText(double rate) {
+  char text[32];
+  for (int digits = 3; digits <= 17; ++digits) {
+    std::snprintf(text, sizeof text, "%.*g", digits, rate);
+    if (toolkit::ParseReal(text) == rate) break;
+  }
+  return text;
+}
+
 }  // namespace
 
 RunTextResult ParseRunText(std::string_view text, const sim::RunConditions& conditions) {
@@ -37,9 +56,18 @@ RunTextResult ParseRunText(std::string_view text, const sim::RunConditions& cond
     run.mode = store::SlotMode::Spherulite;
   } else if (parts[0] == "cylindrite" && parts.size() == 3) {
     run.mode = store::SlotMode::Cylindrite;
+  } else if (parts[0] == "sporadic" && parts.size() == 2) {
+    const auto rate = RateIn(parts[1]);
+    if (!rate) return {std::nullopt, RunTextError::BadRate};
+    run.mode = store::SlotMode::Sporadic;
+    run.nuclei = 0;
+    run.height = 0;
+    run.rate = *rate;
+    return {run, RunTextError::None};
   } else {
     return {std::nullopt, RunTextError::NotARun};
   }
+  run.rate = 0.0;
   const auto nuclei = IntegerIn(parts[1], 1, sim::MaxNuclei);
   if (!nuclei) return {std::nullopt, RunTextError::BadNuclei};
   run.nuclei = *nuclei;
@@ -54,17 +82,19 @@ RunTextResult ParseRunText(std::string_view text, const sim::RunConditions& cond
 
 std::string RunTextReason(RunTextError error) {
   switch (error) {
-    case RunTextError::NotARun: return "a run is spherulite:N or cylindrite:N:H";
+    case RunTextError::NotARun: return "a run is spherulite:N, cylindrite:N:H or sporadic:I";
     case RunTextError::BadNuclei:
       return "the number of nuclei N must be an integer from 1 to " + std::to_string(sim::MaxNuclei);
     case RunTextError::BadHeight:
       return "the cylindrite height H must be an integer from 1 to " + std::to_string(sim::MaxNeedleHeight);
+    case RunTextError::BadRate: return "the nucleation rate I must be a number from 0.1 to 100";
     case RunTextError::None: break;
   }
   return {};
 }
 
 std::string RunText(const sim::RunConditions& conditions) {
+  if (conditions.mode == store::SlotMode::Sporadic) return "sporadic:" + RateText(conditions.rate);
   if (conditions.mode == store::SlotMode::Cylindrite) {
     return "cylindrite:" + std::to_string(conditions.nuclei) + ':' + std::to_string(conditions.height);
   }

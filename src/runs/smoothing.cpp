@@ -40,7 +40,7 @@ void Smooth7(std::span<double> values, int first, int last) {
 }
 
 void SmoothRun(store::SlotStore& store, int k) {
-  if (!store::IsSlotNumber(k) || store.SlotNuclei[k] == 0) return;
+  if (!store::HoldsRun(store, k)) return;
   const int n = std::clamp(store.StepIndex, 0, store::MaxStepLimit);
   store.SlotSteps[k] = n;
   store.SlotPeakRate[k] = 0.0;
@@ -50,7 +50,7 @@ void SmoothRun(store::SlotStore& store, int k) {
   Smooth13(smooth, 1, n);
   Smooth7(smooth, 1, n);
 
-  if (store.SlotMode[k] == store::SlotMode::Spherulite) {
+  if (store.SlotMode[k] != store::SlotMode::Cylindrite) {  // discs
     for (int i = 1; i <= n; ++i) {
       if (smooth[i] > store.SlotPeakRate[k]) {
         store.SlotPeakRate[k] = smooth[i];

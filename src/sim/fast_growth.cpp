@@ -17,6 +17,7 @@
 
 #include "sim/colours.hpp"
 #include "sim/growth.hpp"
+#include "sim/nucleation.hpp"
 
 namespace polycryst::sim {
 
@@ -124,6 +125,23 @@ template <bool Wraps, bool SideA>
   }
 }
 
+// The cells of one side of a sporadic nucleus at radius r: the front's offsets are the
+// unit circle's times r, computed as GrowthStep computes them.
+template <bool Wraps, bool SideA>
+[[gnu::always_inline]] inline void ScaledCircleCellLoop(std::uint32_t* cells, double x, double y, const double* c,
+                                                        const double* s, double r, int n, int size, int shift) {
+  POLYCRYST_WIDE_LOOP
+  for (int q = 0; q < n; ++q) {
+    const double dx = c[q] * r;
+    const double dy = -s[q] * r;
+    if constexpr (SideA) {
+      cells[q] = CellOf<Wraps>(x + dx, size) << shift | CellOf<Wraps>(y + dy, size);
+    } else {
+      cells[q] = CellOf<Wraps>(x - dx, size) << shift | CellOf<Wraps>(y - dy, size);
+    }
+  }
+}
+
 // One plate: the points beside a needle, coordinates as GrowthStep computes them.
 struct PlatePoints {
   double x, y, ca, sa, rsa, rca;
@@ -209,9 +227,12 @@ std::uint64_t RepeatWasm(const std::uint32_t* cells, int n) {
 // same numbers: the loops only add, subtract, multiply and truncate, and nothing is
 // fused (-ffp-contract=off).
 using CircleLoop = void (*)(std::uint32_t*, double, double, const double*, const double*, int, int, int);
+using ScaledCircleLoop = void (*)(std::uint32_t*, double, double, const double*, const double*, double, int, int,
+                                  int);
 using PlateLoop = void (*)(std::uint32_t*, const PlatePoints&, int, int, int, int);
 struct CellLoopSet {
   CircleLoop circleInside[2], circleWrapped[2];
+  ScaledCircleLoop scaledInside[2], scaledWrapped[2];
   PlateLoop plateInside[2], plateWrapped[2];
   RepeatPass repeats;
 };
@@ -220,6 +241,11 @@ struct CellLoopSet {
   Attribute void Name(std::uint32_t* cells, double x, double y, const double* dx, const double* dy, int n, int size, \
                       int shift) {                                                                                \
     CircleCellLoop<Wraps, SideA>(cells, x, y, dx, dy, n, size, shift);                                            \
+  }
+#define POLYCRYST_SCALED_LOOP(Name, Attribute, Wraps, SideA)                                                   \
+  Attribute void Name(std::uint32_t* cells, double x, double y, const double* c, const double* s, double r, int n, \
+                      int size, int shift) {                                                                     \
+    ScaledCircleCellLoop<Wraps, SideA>(cells, x, y, c, s, r, n, size, shift);                                    \
   }
 #define POLYCRYST_PLATE_LOOP(Name, Attribute, Wraps, SideA)                                               \
   Attribute void Name(std::uint32_t* cells, const PlatePoints& p, int base, int n, int size, int shift) { \
@@ -230,12 +256,18 @@ struct CellLoopSet {
   POLYCRYST_CIRCLE_LOOP(Name##CircleInsideB, Attribute, false, false)                                   \
   POLYCRYST_CIRCLE_LOOP(Name##CircleWrappedA, Attribute, true, true)                                    \
   POLYCRYST_CIRCLE_LOOP(Name##CircleWrappedB, Attribute, true, false)                                   \
+  POLYCRYST_SCALED_LOOP(Name##ScaledInsideA, Attribute, false, true)                                    \
+  POLYCRYST_SCALED_LOOP(Name##ScaledInsideB, Attribute, false, false)                                   \
+  POLYCRYST_SCALED_LOOP(Name##ScaledWrappedA, Attribute, true, true)                                    \
+  POLYCRYST_SCALED_LOOP(Name##ScaledWrappedB, Attribute, true, false)                                   \
   POLYCRYST_PLATE_LOOP(Name##PlateInsideA, Attribute, false, true)                                      \
   POLYCRYST_PLATE_LOOP(Name##PlateInsideB, Attribute, false, false)                                     \
   POLYCRYST_PLATE_LOOP(Name##PlateWrappedA, Attribute, true, true)                                      \
   POLYCRYST_PLATE_LOOP(Name##PlateWrappedB, Attribute, true, false)                                     \
   constexpr CellLoopSet Name{{Name##CircleInsideA, Name##CircleInsideB},                                \
                              {Name##CircleWrappedA, Name##CircleWrappedB},                              \
+                             {Name##ScaledInsideA, Name##ScaledInsideB},                                \
+                             {Name##ScaledWrappedA, Name##ScaledWrappedB},                              \
                              {Name##PlateInsideA, Name##PlateInsideB},                                  \
                              {Name##PlateWrappedA, Name##PlateWrappedB},                                \
                              Repeats};
@@ -254,6 +286,7 @@ constexpr CellLoopSet Avx2Loops = BaselineLoops;
 #endif
 #undef POLYCRYST_CELL_LOOPS
 #undef POLYCRYST_PLATE_LOOP
+#undef POLYCRYST_SCALED_LOOP
 #undef POLYCRYST_CIRCLE_LOOP
 
 // The positions lo .. hi - 1 within m0 .. m1 - 1 whose points all lie inside the field.
@@ -379,20 +412,31 @@ void FastGrowth::Prepare(const Field& field, const RunKey& key, int step, std::i
       }
     }
   }
-  // Room for a chunk of every nucleus's two sides, per strip.
-  for (StripWork& work : strips_) {
-    work.cells.resize(static_cast<std::size_t>(2 * key.nuclei * AngleChunk));
-    work.candidates.resize(static_cast<std::size_t>(2 * key.nuclei));
-    work.order.resize(static_cast<std::size_t>(2 * key.nuclei * AngleChunk));
-    work.nuclei.reserve(static_cast<std::size_t>(key.nuclei));
-  }
+  // Room for a chunk of every nucleus's two sides, per strip: a sporadic run's nuclei as
+  // many as its births are expected to be.
+  const bool sporadic = key.mode == store::SlotMode::Sporadic;
+  EnsureStripRoom(sporadic ? std::max(field.Born.capacity(), field.Born.size()) : static_cast<std::size_t>(key.nuclei));
   if (sameRun && !cos_.empty()) return;
+  MakeRunTables(field, key);
+}
 
+void FastGrowth::EnsureStripRoom(std::size_t nuclei) {
+  if (strips_.front().candidates.size() >= 2 * nuclei) return;
+  for (StripWork& work : strips_) {
+    work.cells.resize(2 * nuclei * AngleChunk);
+    work.candidates.resize(2 * nuclei);
+    work.order.resize(2 * nuclei * AngleChunk);
+    work.nuclei.reserve(nuclei);
+  }
+}
+
+// Per run: the fronts' angles or the needles, their colours.
+void FastGrowth::MakeRunTables(const Field& field, const RunKey& key) {
   cos_.clear();
   sin_.clear();
   colours_.clear();
-  if (key.mode == store::SlotMode::Spherulite) {
-    const double dtheta = std::pow(key.nuclei, 0.33) * AngleCoefficient(key.scale);
+  if (key.mode != store::SlotMode::Cylindrite) {
+    const double dtheta = SweepAngleStep(key.mode, key.nuclei, key.scale);
     for (double theta = 0.0; theta <= Pi; theta += dtheta) {
       cos_.push_back(std::cos(theta));
       sin_.push_back(std::sin(theta));
@@ -402,6 +446,8 @@ void FastGrowth::Prepare(const Field& field, const RunKey& key, int step, std::i
     dx_.assign(cos_.size(), 0.0);
     dy_.assign(cos_.size(), 0.0);
     reach_.reserve(cos_.size() / AngleChunk + 1);
+    // A sporadic nucleus's front is the unit front's times its radius.
+    if (key.mode == store::SlotMode::Sporadic) AimFront(1.0);
   } else {
     pointsPerSide_ = 8 * key.height - 7;
     for (int j = 1; j <= key.nuclei; ++j) {
@@ -504,6 +550,8 @@ void FastGrowth::ClaimStrip(Field& field, int strip, int strips, double r, std::
   StripWalk walk{field, work, avx2_ ? Avx2Loops : BaselineLoops, Dead(), size, shift_, sx0, sx1, claimer};
   if (run_.mode == store::SlotMode::Spherulite) {
     ClaimSpherulites(walk);
+  } else if (run_.mode == store::SlotMode::Sporadic) {
+    ClaimSporadic(walk);
   } else {
     ClaimCylindrites(walk, r);
   }
@@ -604,6 +652,79 @@ bool FastGrowth::ClaimSpheruliteChunk(StripWalk& walk, int live, std::int64_t i,
   return false;
 }
 
+// Sporadic nuclei as spherulites, each at its own radius.
+void FastGrowth::ClaimSporadic(StripWalk& walk) {
+  ListSporadicReaching(walk);
+  if (walk.work.nuclei.empty()) return;
+  for (std::int64_t i = 0; i < pointsPerSide_; i += AngleChunk) {
+    const int n = static_cast<int>(std::min<std::int64_t>(AngleChunk, pointsPerSide_ - i));
+    const int live = ComputeSporadicChunk(walk, i, n);
+    if (live != 0 && ClaimSpheruliteChunk(walk, live, i, n)) return;
+  }
+}
+
+namespace {
+
+// Rounding keeps order: the extremes of the unit front's offsets times r bound those at r.
+FrontReach Scaled(const FrontReach& unit, double r) {
+  return {unit.dxMin * r, unit.dxMax * r, unit.dyMin * r, unit.dyMax * r};
+}
+
+}  // namespace
+
+void FastGrowth::ListSporadicReaching(StripWalk& walk) const {
+  FrontReach unit{0.0, 0.0, 0.0, 0.0};
+  for (const FrontReach& c : reach_) {
+    unit = {std::min(unit.dxMin, c.dxMin), std::max(unit.dxMax, c.dxMax), std::min(unit.dyMin, c.dyMin),
+            std::max(unit.dyMax, c.dyMax)};
+  }
+  walk.work.nuclei.clear();
+  for (int j = 0; j < growing_; ++j) {
+    const BornNucleus& b = walk.field.Born[static_cast<std::size_t>(j)];
+    const FrontReach front = Scaled(unit, (step_ - b.step) * store::TimeUnit);
+    const double x = b.x, y = b.y;
+    if (!walk.Passes(std::min(x + front.dxMin, x - front.dxMax), std::max(x + front.dxMax, x - front.dxMin),
+                     std::min(y + front.dyMin, y - front.dyMax), std::max(y + front.dyMax, y - front.dyMin))) {
+      walk.work.nuclei.push_back(j);
+    }
+  }
+}
+
+// As ComputeSpheruliteChunk, each nucleus at its own radius.
+int FastGrowth::ComputeSporadicChunk(StripWalk& walk, std::int64_t i, int n) const {
+  const FrontReach& unit = reach_[static_cast<std::size_t>(i / AngleChunk)];
+  const CellLoopSet& loops = walk.loops;
+  const int size = walk.size;
+  std::uint32_t* const cells = walk.work.cells.data();
+  std::uint64_t* const masks = walk.work.candidates.data();
+  const double* const c = cos_.data() + i;
+  const double* const s = sin_.data() + i;
+  int live = 0;
+  for (const int j : walk.work.nuclei) {
+    const BornNucleus& b = walk.field.Born[static_cast<std::size_t>(j)];
+    const double r = (step_ - b.step) * store::TimeUnit;
+    const FrontReach reach = Scaled(unit, r);
+    const double x = b.x, y = b.y;
+    const double ax0 = x + reach.dxMin, ax1 = x + reach.dxMax, ay0 = y + reach.dyMin, ay1 = y + reach.dyMax;
+    const double bx0 = x - reach.dxMax, bx1 = x - reach.dxMin, by0 = y - reach.dyMax, by1 = y - reach.dyMin;
+    const bool aInside = ax0 >= 0.0 && ax1 < size && ay0 >= 0.0 && ay1 < size;
+    const bool bInside = bx0 >= 0.0 && bx1 < size && by0 >= 0.0 && by1 < size;
+    if (!walk.Passes(ax0, ax1, ay0, ay1)) {
+      std::uint32_t* side = cells + live * AngleChunk;
+      (aInside ? loops.scaledInside[0] : loops.scaledWrapped[0])(side, x, y, c, s, r, n, size, walk.shift);
+      masks[live] = walk.Candidates(side, n);
+      live += masks[live] != 0;
+    }
+    if (!walk.Passes(bx0, bx1, by0, by1)) {
+      std::uint32_t* side = cells + live * AngleChunk;
+      (bInside ? loops.scaledInside[1] : loops.scaledWrapped[1])(side, x, y, c, s, r, n, size, walk.shift);
+      masks[live] = walk.Candidates(side, n);
+      live += masks[live] != 0;
+    }
+  }
+  return live;
+}
+
 // Cylindrites, needle by needle and chunk by chunk of positions along it, side A before
 // B at each position.
 void FastGrowth::ClaimCylindrites(StripWalk& walk, double r) {
@@ -661,24 +782,52 @@ void FastGrowth::ClaimCylindrites(StripWalk& walk, double r) {
   }
 }
 
-bool FastGrowth::Step(Field& field, store::SlotStore& store, int k, Plate plate) {
+// The births of a sporadic step, taken into the maps as into the field. Returns true
+// when they filled it.
+bool FastGrowth::BearSporadicNuclei(Field& field, store::SlotStore& store, int k, Plate plate, Generator* generator,
+                                    int t) {
+  if (generator == nullptr) return false;
+  DirectClaimer claimer{field.Grid.data(),
+                        occupied_.data(),
+                        pixelOf_.data(),
+                        field.FieldBitmap,
+                        field.FieldBitmap.Width(),
+                        field.FieldBitmap.Height(),
+                        shift_,
+                        (std::uint32_t{1} << shift_) - 1,
+                        store.SlotCells[k] - store.CrystalCount};
+  const toolkit::Rgb colour = SpheruliteColour(0.0, plate);
+  const double mean = BirthMean(store.SlotNucleationRate[k], store.SlotCells[k]);
+  const bool full = BearNuclei(field, *generator, mean, t, [&](std::int32_t x, std::int32_t y) {
+    const std::uint32_t cell = static_cast<std::uint32_t>(x) << shift_ | static_cast<std::uint32_t>(y);
+    return claimer.Claim(cell, colour, [this](std::uint32_t cx, std::uint32_t cy) { CountTaken(cx, cy); });
+  });
+  store.CrystalCount += claimer.claimed;
+  taken_ += claimer.claimed;
+  store.SlotNuclei[k] = static_cast<std::int32_t>(field.Born.size());
+  return full;
+}
+
+bool FastGrowth::Step(Field& field, store::SlotStore& store, int k, Plate plate, Generator* generator) {
   if (!store::IsSlotNumber(k)) return false;
-  const int n = std::min(store.SlotNuclei[k], NucleusEntries - 1);
   const store::SlotMode mode = store.SlotMode[k];
+  const bool sporadic = mode == store::SlotMode::Sporadic;
+  // A sporadic run's nuclei are field.Born, inside the field by their making.
+  const int n = sporadic ? 0 : std::min(store.SlotNuclei[k], NucleusEntries - 1);
   const int size = field.FieldSize;
   const int height = mode == store::SlotMode::Cylindrite ? store.SlotHeight[k] : 0;
   // Outside what the fast path is made for (the wrap's reach, a cell number in 32 bits,
   // the picture's tables), the plain step takes it; a run never gets there.
-  const bool modeFits = mode == store::SlotMode::Spherulite ||
-                        (mode == store::SlotMode::Cylindrite && height >= 1 && height <= MaxNeedleHeight);
-  bool fits = n >= 1 && modeFits && size >= MaxNeedleHeight && size <= GridSide - 1 && store.SlotMaxSteps[k] <= size &&
+  const bool modeFits = (mode == store::SlotMode::Spherulite && n >= 1) || sporadic ||
+                        (mode == store::SlotMode::Cylindrite && n >= 1 && height >= 1 && height <= MaxNeedleHeight);
+  bool fits = modeFits && size >= MaxNeedleHeight && size <= GridSide - 1 && store.SlotMaxSteps[k] <= size &&
               field.ImageSize > 0;
   for (int j = 1; fits && j <= n; ++j) {
     fits = field.NucleusX[j] >= 0 && field.NucleusX[j] < size && field.NucleusY[j] >= 0 && field.NucleusY[j] < size;
   }
   if (!fits) {
     lastStep_ = -1;
-    return GrowthStep(field, store, k, plate);
+    return GrowthStep(field, store, k, plate, generator);
   }
 
   const std::int32_t count = store.CrystalCount;
@@ -687,11 +836,21 @@ bool FastGrowth::Step(Field& field, store::SlotStore& store, int k, Plate plate)
   const double r = t * store::TimeUnit;
   Prepare(field, RunKey{&field, k, mode, n, height, field.FieldScale, size, plate}, t, count);
   if (mode == store::SlotMode::Spherulite) AimFront(r);
+  std::int64_t sides = n;
+  if (sporadic) {
+    const bool full = BearSporadicNuclei(field, store, k, plate, generator, t);
+    step_ = t;
+    growing_ = full ? 0 : GrowingNuclei(field, t);
+    sides = growing_;
+    // Births beyond the room reserved grow field.Born by doubling, and the strips with it.
+    EnsureStripRoom(field.Born.capacity());
+  }
 
   // Strips when the step is large enough to share and the count agrees with the cells
   // taken; else one strip, which stops where the plain step stops.
   const std::int32_t left = store.SlotCells[k] - store.CrystalCount;
-  const int shares = static_cast<int>(std::clamp<std::int64_t>(2 * pointsPerSide_ * n / pointsPerSlice_, 1, Threads()));
+  const int shares =
+      static_cast<int>(std::clamp<std::int64_t>(2 * pointsPerSide_ * sides / pointsPerSlice_, 1, Threads()));
   // A pixel must lie in one strip: its width divides the strips' edges, multiples of 8.
   const double ps = field.PixelScale;
   const bool pixelsAligned = ps == 1.0 || ps == 2.0 || ps == 4.0 || ps == 8.0;

@@ -2,13 +2,20 @@
 // The growth step, fast and on several threads, with exactly the results of GrowthStep.
 //
 // Why it is exact. GrowthStep claims the points of a step one after another in a fixed
-// order (spherulites: angle, nucleus, A before B; cylindrites: nucleus, needle position,
-// A before B): a point takes its cell if the cell is still amorphous, and paints the
-// cell's pixel. The fast step claims in that same order, straight into the field; what
-// it changes is which points it looks at, and who looks:
+// order (spherulites and sporadic runs: angle, nucleus, A before B; cylindrites: nucleus,
+// needle position, A before B): a point takes its cell if the cell is still amorphous,
+// and paints the cell's pixel. A sporadic step begins with the births, which draw from
+// the generator and take their cells in their order before any front moves: the fast
+// step makes them through the same code (sim/nucleation.hpp), on the calling thread,
+// taking the cells into its own maps as it takes them into the field, so the fronts find
+// the field as GrowthStep's do; a nucleus born in the step has radius 0 and no front.
+// The fast step claims in that same order, straight into the field; what it changes is
+// which points it looks at, and who looks:
 //   1. Dead chunks. The points come in chunks (AngleChunk consecutive angles of one
 //      nucleus's side, or as many needle positions). Every coordinate of a chunk lies
-//      between the coordinates of its extreme offsets (rounding is monotonic), so the
+//      between the coordinates of its extreme offsets (rounding is monotonic; a sporadic
+//      nucleus's offsets are the unit front's times its radius, and multiplying by
+//      r > 0 keeps order too, so its chunk's extremes are the unit chunk's times r), so the
 //      cells of a chunk inside the field lie in a rectangle found exactly, with the same
 //      truncation. If every 8 x 8 tile of the rectangle was full when the step began, no
 //      point of the chunk can claim anything, and the chunk is not computed at all. A
@@ -44,6 +51,7 @@
 
 #include "store/slots.hpp"
 #include "sim/field.hpp"
+#include "sim/generator.hpp"
 #include "sim/thread_pool.hpp"
 #include "toolkit/colour.hpp"
 
@@ -71,8 +79,8 @@ class FastGrowth {
   int Threads() const { return pool_.Threads(); }
   bool UsesAvx2() const { return avx2_; }
 
-  // The same contract and results as GrowthStep(field, store, k, plate).
-  bool Step(Field& field, store::SlotStore& store, int k, Plate plate);
+  // The same contract and results as GrowthStep(field, store, k, plate, generator).
+  bool Step(Field& field, store::SlotStore& store, int k, Plate plate, Generator* generator = nullptr);
 
   // Points whose cells were computed, over all steps so far: the others lay in dead
   // chunks. A chunk on the edge of two strips is computed by both.
@@ -92,12 +100,15 @@ class FastGrowth {
     std::vector<std::uint32_t> cells;
     std::vector<std::uint64_t> candidates;  // bit q: point q of the side may claim
     std::vector<std::uint32_t> order;       // the candidates' places in cells, in claim order
-    std::vector<int> nuclei;                // the spherulites whose front reaches the strip
+    std::vector<int> nuclei;                // the discs whose front reaches the strip
     std::int32_t claimed = 0;
     std::int64_t computed = 0;
   };
 
   void Prepare(const Field& field, const RunKey& key, int step, std::int32_t count);
+  void MakeRunTables(const Field& field, const RunKey& key);
+  void EnsureStripRoom(std::size_t nuclei);
+  bool BearSporadicNuclei(Field& field, store::SlotStore& store, int k, Plate plate, Generator* generator, int t);
   void AimFront(double r);
   void CountTaken(std::uint32_t x, std::uint32_t y);
   DeadTest Dead() const;
@@ -109,6 +120,9 @@ class FastGrowth {
   void ListSpherulitesReaching(StripWalk& walk) const;
   int ComputeSpheruliteChunk(StripWalk& walk, std::int64_t i, int n) const;
   bool ClaimSpheruliteChunk(StripWalk& walk, int live, std::int64_t i, int n);
+  void ClaimSporadic(StripWalk& walk);
+  void ListSporadicReaching(StripWalk& walk) const;
+  int ComputeSporadicChunk(StripWalk& walk, std::int64_t i, int n) const;
   void ClaimCylindrites(StripWalk& walk, double r);
   bool Claim(StripWalk& walk, std::uint32_t cell, toolkit::Rgb colour);
 
@@ -143,6 +157,10 @@ class FastGrowth {
   // Per step, spherulites: the front's offsets per angle.
   std::vector<double> dx_, dy_;
   std::vector<FrontReach> reach_;  // reserved per run, so a step does not allocate
+  // Sporadic: the step under way and its nuclei with a front (the first of field.Born);
+  // reach_ is the unit front's.
+  int step_ = 0;
+  std::int32_t growing_ = 0;
 };
 
 }  // namespace polycryst::sim

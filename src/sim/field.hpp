@@ -33,6 +33,11 @@ inline constexpr std::int32_t StepLimitOf(int fieldScale) { return 500 * fieldSc
 
 enum class Plate { Off, On };  // the retardation plate
 
+// A nucleus of a sporadic run: its cell and the step it was born at.
+struct BornNucleus {
+  std::int32_t x = 0, y = 0, step = 0;
+};
+
 struct Field {
   Field();
 
@@ -45,6 +50,8 @@ struct Field {
   std::array<std::int32_t, NucleusEntries> NucleusX{};
   std::array<std::int32_t, NucleusEntries> NucleusY{};
   std::array<double, NucleusEntries> NucleusAngle{};  // needle direction, cylindrites only
+  // The nuclei of a sporadic run in the order of their birth, so by birth step.
+  std::vector<BornNucleus> Born;
 
   toolkit::Picture FieldBitmap;
 

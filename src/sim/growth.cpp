@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "sim/colours.hpp"
+#include "sim/nucleation.hpp"
 
 namespace polycryst::sim {
 
@@ -92,7 +93,41 @@ void GrowCylindrites(const Field& field, Claimer& claimer, int n, int h, double 
   }
 }
 
+// Sporadic: the births of step t, then the fronts of the nuclei born before it, each at
+// its own radius, in the order of the spherulites' sweep.
+void GrowSporadic(Field& field, store::SlotStore& store, int k, Claimer& claimer, int t, Plate plate,
+                  Generator* generator) {
+  bool full = false;
+  if (generator != nullptr) {
+    claimer.SetColour(SpheruliteColour(0.0, plate));
+    const double mean = BirthMean(store.SlotNucleationRate[k], store.SlotCells[k]);
+    full = BearNuclei(field, *generator, mean, t, [&](int x, int y) { return claimer.Claim(x, y); });
+    store.SlotNuclei[k] = static_cast<std::int32_t>(field.Born.size());
+  }
+  if (full) return;
+  const int n = GrowingNuclei(field, t);
+  const double dtheta = SweepAngleStep(store::SlotMode::Sporadic, n, field.FieldScale);
+  for (double theta = 0.0; theta <= Pi; theta += dtheta) {
+    const double c = std::cos(theta);
+    const double s = -std::sin(theta);
+    claimer.SetColour(SpheruliteColour(theta, plate));
+    for (int j = 0; j < n; ++j) {
+      const BornNucleus& b = field.Born[static_cast<std::size_t>(j)];
+      const double r = (t - b.step) * store::TimeUnit;
+      const double dx = c * r;
+      const double dy = s * r;
+      if (claimer.Claim(b.x + dx, b.y + dy)) return;
+      if (claimer.Claim(b.x - dx, b.y - dy)) return;
+    }
+  }
+}
+
 }  // namespace
+
+double SweepAngleStep(store::SlotMode mode, int nuclei, int fieldScale) {
+  if (mode == store::SlotMode::Sporadic) return AngleCoefficient(fieldScale);
+  return std::pow(nuclei, 0.33) * AngleCoefficient(fieldScale);
+}
 
 double AngleCoefficient(int fieldScale) {
   switch (fieldScale) {
@@ -119,18 +154,21 @@ void RecordGrowthStep(store::SlotStore& store, int k, int t) {
   store.SlotRate[k][t] = store.SlotX[k][t] / store::TimeUnit - store.SlotX[k][t - 1] / store::TimeUnit;
 }
 
-bool GrowthStep(Field& field, store::SlotStore& store, int k, Plate plate) {
+bool GrowthStep(Field& field, store::SlotStore& store, int k, Plate plate, Generator* generator) {
   const int t = BeginGrowthStep(field, store, k);
   if (t == 0) return false;
   const double r = t * store::TimeUnit;
   const int n = std::min(store.SlotNuclei[k], NucleusEntries - 1);
 
-  if (n >= 1) {
+  if (store.SlotMode[k] == store::SlotMode::Sporadic) {
+    Claimer claimer(field, store.CrystalCount, store.SlotCells[k]);
+    GrowSporadic(field, store, k, claimer, t, plate, generator);
+  } else if (n >= 1) {
     Claimer claimer(field, store.CrystalCount, store.SlotCells[k]);
     if (store.SlotMode[k] == store::SlotMode::Cylindrite) {
       GrowCylindrites(field, claimer, n, store.SlotHeight[k], r, plate);
     } else if (store.SlotMode[k] == store::SlotMode::Spherulite) {
-      const double dtheta = std::pow(n, 0.33) * AngleCoefficient(field.FieldScale);
+      const double dtheta = SweepAngleStep(store::SlotMode::Spherulite, n, field.FieldScale);
       GrowSpherulites(field, claimer, n, r, dtheta, plate);
     }
   }

@@ -17,6 +17,9 @@ struct RunConditions {
   int height = 0;      // cylindrites only: 1..MaxNeedleHeight
   int fieldScale = 2;  // 1, 2 or 4: a field of 500, 1000 or 2000 cells square
   Plate plate = Plate::Off;  // colours the picture only; the crystals grow the same
+  // Sporadic only: nuclei born per 10^6 cells per time unit, MinNucleationRate..MaxNucleationRate.
+  // The nuclei of a sporadic run are born during it: nuclei and height are not read.
+  double rate = 0.0;
   friend bool operator==(const RunConditions&, const RunConditions&) = default;
 };
 
@@ -27,12 +30,14 @@ enum class StartResult {
   BadFieldScale,  // not 1, 2 or 4: nothing changed
   BadNuclei,      // outside 1..MaxNuclei: the slot stays empty
   BadHeight,      // a cylindrite outside 1..MaxNeedleHeight: the slot stays empty, its mode recorded
+  BadRate,        // a sporadic rate outside MinNucleationRate..MaxNucleationRate: as BadHeight
 };
 
 // Starts a run in store.CurrentSlot. The number of nuclei is checked before the mode is
-// read; the height only for cylindrites. Nucleation draws x, y and, for cylindrites, the
-// needle angle nucleus by nucleus, so the same conditions after the same seed give the
-// same pattern.
+// read (a sporadic run's rate instead); the height only for cylindrites. Nucleation draws
+// x, y and, for cylindrites, the needle angle nucleus by nucleus, so the same conditions
+// after the same seed give the same pattern. A sporadic run starts with no nucleus: its
+// nuclei are born during the growth steps (sim/nucleation.hpp).
 StartResult StartRun(store::SlotStore& store, Field& field, Generator& generator, const RunConditions& conditions);
 
 }  // namespace polycryst::sim

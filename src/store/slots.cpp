@@ -19,12 +19,14 @@ void ClearSlot(SlotStore& store, int k) {
   store.SlotSteps[k] = 0;
   store.SlotHeight[k] = 0;
   store.SlotNuclei[k] = 0;
+  store.SlotNucleationRate[k] = 0.0;
 }
 
 void CopySlot(const SlotStore& from, int k, SlotStore& to, int j) {
   if (!IsSlotNumber(k) || !IsSlotNumber(j)) return;
   const auto copy = [&](auto member) { (to.*member)[j] = (from.*member)[k]; };
   copy(&SlotStore::SlotNuclei);
+  copy(&SlotStore::SlotNucleationRate);
   copy(&SlotStore::SlotMode);
   copy(&SlotStore::SlotHeight);
   copy(&SlotStore::SlotCells);

@@ -24,8 +24,8 @@ inline constexpr double MaxFitUpperLimit = 0.99999;
 
 inline constexpr bool IsSlotNumber(int k) { return k >= 1 && k <= SlotCount; }
 
-// None: a slot that no run has used yet.
-enum class SlotMode : std::int32_t { None = 0, Spherulite = 1, Cylindrite = 2 };
+// None: a slot that no run has used yet. Sporadic: discs from nuclei born during the run.
+enum class SlotMode : std::int32_t { None = 0, Spherulite = 1, Cylindrite = 2, Sporadic = 3 };
 
 // The state word of a run. None is the store before the window's start-up has run.
 enum class StatusWord { None, Ready, Started, Halted, Resumed, Finished };
@@ -36,13 +36,16 @@ using SeriesRow = std::array<double, StepEntries>;
 using Series = std::array<SeriesRow, SlotEntries>;
 
 struct SlotStore {
-  // Per slot. A slot is empty when SlotNuclei is 0.
-  PerSlot<std::int32_t> SlotNuclei{};
+  // Per slot. A slot is empty when it holds no nuclei and no nucleation rate (HoldsRun).
+  PerSlot<std::int32_t> SlotNuclei{};  // sporadic: the nuclei born so far
+  // Sporadic only: nuclei per 10^6 cells per time unit; 0 for the other modes. A sporadic
+  // run may go on for steps before its first nucleus is born, so this marks its slot.
+  PerSlot<double> SlotNucleationRate{};
   PerSlot<store::SlotMode> SlotMode{};
   PerSlot<std::int32_t> SlotHeight{};  // needle height, 0 for spherulites
   PerSlot<std::int32_t> SlotCells{};   // cells of the run's field: the denominator of X
   PerSlot<std::int32_t> SlotMaxSteps{};
-  PerSlot<double> SlotShape{};         // pi for spherulites, 2 x height for cylindrites
+  PerSlot<double> SlotShape{};  // pi for spherulites, 2 x height for cylindrites, pi / 3 for sporadic
   PerSlot<std::int32_t> SlotSteps{};   // steps recorded at the last halt or finish
   PerSlot<std::int32_t> SlotPeakStep{};  // 0: no accepted rate maximum
   PerSlot<double> SlotPeakRate{};
@@ -66,8 +69,13 @@ struct SlotStore {
   double FitLowerLimit = 0.0;
 };
 
+// Whether slot k (1..8) holds a run: nuclei placed, or a nucleation rate.
+inline bool HoldsRun(const SlotStore& store, int k) {
+  return IsSlotNumber(k) && (store.SlotNuclei[k] > 0 || store.SlotNucleationRate[k] > 0.0);
+}
+
 // Returns slot k to the empty state: steps 1..SlotMaxSteps[k] of the four series, the
-// fit results, the peak step, the step count, the height and the nuclei. Conditions
+// fit results, the peak step, the step count, the height, the nuclei and the rate. Conditions
 // that the next run overwrites anyway (mode, cells, step limit, shape, peak rate) and
 // the visibility flag stay. Does nothing for k outside 1..8.
 void ClearSlot(SlotStore& store, int k);

@@ -220,7 +220,8 @@ void TForm1::Button1Click() {
     case sim::StartResult::BadNuclei: host_.MessageBox(ImproperIntegerText, "Number of nuclei"); return;
     case sim::StartResult::BadHeight: host_.MessageBox(ImproperIntegerText, "Cylindrite height"); return;
     case sim::StartResult::SlotHoldsRun:  // Enter reaches Start while a run is on
-    case sim::StartResult::BadFieldScale: return;
+    case sim::StartResult::BadFieldScale:
+    case sim::StartResult::BadRate: return;  // the window starts no sporadic run
   }
 
   const int k = Store().CurrentSlot;
@@ -496,7 +497,7 @@ void TForm1::PaintBox4Paint(toolkit::Canvas& canvas) {
 void TForm1::FillSummary() {
   const store::SlotStore& s = Store();
   for (int k = 1; k <= store::SlotCount; ++k) {
-    if (s.SlotNuclei[k] > 0) {
+    if (store::HoldsRun(s, k)) {
       EnableSlotCheck(k);
     } else {
       DisableSlotCheck(k);

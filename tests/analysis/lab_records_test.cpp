@@ -164,11 +164,46 @@ TEST(Reports, EveryRunAsARow) {
   EXPECT_EQ(rows[2].at("logk_fixed_n"), "");
 }
 
+// A sporadic run: its rate in the last column of both files and as the density (per
+// cell and time unit); its nuclei, born during each run, are no condition. The other
+// modes leave the rate empty.
+TEST(Reports, ASporadicRunsRateStandsInItsOwnColumn) {
+  Conditions sporadic{store::SlotMode::Sporadic, 0, 0, 2, sim::Plate::Off};
+  sporadic.rate = 20.0;
+  const std::vector<RunRecord> records = {
+      {1, 1, 5, sporadic, Figures(73, false, 31, 0.48, 3.05, -4.74, 1.7e-5, 32, -4.8)},
+      {1, 2, 6, sporadic, Figures(75, false, 30, 0.5, 2.95, -4.6, 2.5e-5, 31, -4.7)},
+      {2, 1, 5, HandTable()[0].conditions, HandTable()[0].figures},
+  };
+  const auto runs = Rows(RunsCsv(records), ',');
+  ASSERT_EQ(runs.size(), 3u);
+  EXPECT_EQ(runs[0].at("mode"), "sporadic");
+  EXPECT_EQ(runs[0].at("nuclei"), "");
+  EXPECT_EQ(runs[0].at("height"), "");
+  EXPECT_EQ(Num(runs[0].at("nd")), 20e-6);
+  EXPECT_EQ(runs[0].at("rate"), "20");
+  EXPECT_EQ(runs[2].at("rate"), "");
+  EXPECT_EQ(runs[2].at("nuclei"), "25");
+  const auto stats = Rows(StatsCsv(Summarise(records)), ',');
+  ASSERT_EQ(stats.size(), 2u);
+  EXPECT_EQ(stats[0].at("mode"), "sporadic");
+  EXPECT_EQ(stats[0].at("nuclei"), "");
+  EXPECT_EQ(stats[0].at("rate"), "20");
+  EXPECT_EQ(Num(stats[0].at("n_mean")), 3.0);
+  EXPECT_EQ(stats[1].at("rate"), "");
+  const auto table = Rows(StatsTable(Summarise(records)), '\t');
+  EXPECT_EQ(table[0].at("Mode"), "Spor.");
+  EXPECT_EQ(table[0].at("Nuclei"), " ");
+  EXPECT_EQ(table[0].at("Ht"), "");
+  EXPECT_EQ(table[0].at("ND"), " 2E-5");
+  EXPECT_EQ(table[0].at("ND(exp)"), " 2.1E-5");
+}
+
 // The columns of both files, in their order: other programs read them by position too.
 TEST(Reports, TheColumnsOfTheFiles) {
   EXPECT_EQ(Split(RunsCsv(HandTable()), '\n')[0],
             "run,repeat,seed,mode,nuclei,height,field,plate,cells,nd,tend,at_step_limit,tstar,xstar,thalf,n,logk,"
-            "logk_fixed_n,ndexp");
+            "logk_fixed_n,ndexp,rate");
   std::string stats = "run,mode,nuclei,height,field,plate,repeats";
   const auto spread = [&](const std::string& figure) {
     for (const char* part : {"_mean", "_sd", "_se", "_min", "_max"}) stats += ',' + figure + part;
@@ -183,6 +218,7 @@ TEST(Reports, TheColumnsOfTheFiles) {
   spread("logk");
   spread("logk_fixed_n");
   spread("ndexp");
+  stats += ",rate";
   EXPECT_EQ(Split(StatsCsv(Summarise(HandTable())), '\n')[0], stats);
   const auto table = Split(Split(StatsTable(Summarise(HandTable())), '\n')[0], '\t');
   ASSERT_EQ(table.size(), 38u);

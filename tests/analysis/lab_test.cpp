@@ -17,6 +17,12 @@ sim::RunConditions Conditions(SlotMode mode, int nuclei, int height, int fieldSc
   return {mode, nuclei, height, fieldScale, sim::Plate::Off};
 }
 
+sim::RunConditions Sporadic(double rate, int fieldScale) {
+  sim::RunConditions run = Conditions(SlotMode::Sporadic, 0, 0, fieldScale);
+  run.rate = rate;
+  return run;
+}
+
 TEST(ParseLabLines, OneConditionPerLine) {
   const LabParseResult r = ParseLabLines(
       "\xef\xbb\xbf# a lab, as an editor may save it\n"
@@ -25,13 +31,15 @@ TEST(ParseLabLines, OneConditionPerLine) {
       "  cylindrite:100:10\tfield=500   # thin needles\r\n"
       "field=2000 spherulite:7\n"
       "   # nothing\n"
-      "cylindrite:1:180");  // the last line needs no line break
+      "cylindrite:1:180\n"
+      "sporadic:2.5 field=500");  // the last line needs no line break
   ASSERT_FALSE(r.error) << r.error->Message();
-  ASSERT_EQ(r.lines.size(), 4u);
+  ASSERT_EQ(r.lines.size(), 5u);
   EXPECT_EQ(r.lines[0].conditions, Conditions(SlotMode::Spherulite, 25, 0, 2));
   EXPECT_EQ(r.lines[1].conditions, Conditions(SlotMode::Cylindrite, 100, 10, 1));
   EXPECT_EQ(r.lines[2].conditions, Conditions(SlotMode::Spherulite, 7, 0, 4));
   EXPECT_EQ(r.lines[3].conditions, Conditions(SlotMode::Cylindrite, 1, 180, 2));
+  EXPECT_EQ(r.lines[4].conditions, Sporadic(2.5, 1));
   const int lineNumbers[] = {2, 4, 5, 7};
   for (int i = 0; i < 4; ++i) EXPECT_EQ(r.lines[i].lineNumber, lineNumbers[i]);
 }
@@ -50,11 +58,13 @@ TEST(ParseLabLines, TheFirstBadLineAndWhy) {
       {"spherulite:25\nspherulite:25 field=750", "line 2: field must be 500, 1000 or 2000"},
       {"spherulite:25 field=", "line 1: field must be 500, 1000 or 2000"},
       {"field=500 spherulite:25 field=500", "line 1: field= given twice"},
-      {"spherulite:25\nfield=500 # the run is missing", "line 2: no run: a line holds spherulite:N or cylindrite:N:H"},
+      {"spherulite:25\nfield=500 # the run is missing",
+       "line 2: no run: a line holds spherulite:N, cylindrite:N:H or sporadic:I"},
       {"spherulite:25 spherulite:50", "line 1: two runs, 'spherulite:25' and 'spherulite:50': one run per line"},
-      {"dendrite:5", "line 1: unknown word 'dendrite:5': a run is spherulite:N or cylindrite:N:H"},
-      {"Spherulite:5", "line 1: unknown word 'Spherulite:5': a run is spherulite:N or cylindrite:N:H"},
+      {"dendrite:5", "line 1: unknown word 'dendrite:5': a run is spherulite:N, cylindrite:N:H or sporadic:I"},
+      {"Spherulite:5", "line 1: unknown word 'Spherulite:5': a run is spherulite:N, cylindrite:N:H or sporadic:I"},
       {"spherulite:\x1b[2J", "line 1: 'spherulite:\\x1b[2J': the number of nuclei N must be an integer from 1 to 2500"},
+      {"sporadic:200", "line 1: 'sporadic:200': the nucleation rate I must be a number from 0.1 to 100"},
       {"", "no run: a lab has one run per line, such as spherulite:25"},
       {"# only a comment\n\n", "no run: a lab has one run per line, such as spherulite:25"},
   };
@@ -144,7 +154,10 @@ TEST(RunLabJob, TheFitTakesTheSetupsLimits) {
 // both modes (the cylindrites' t½ in this field lies past the step limit: none).
 TEST(RunLabJob, TheRunsAgreeWithTheTheory) {
   LabSetup lab;
-  lab.lines = ParseLabLines("spherulite:100 field=500\ncylindrite:100:40 field=500\ncylindrite:15:10 field=500").lines;
+  lab.lines = ParseLabLines(
+                  "spherulite:100 field=500\ncylindrite:100:40 field=500\ncylindrite:15:10 field=500\n"
+                  "sporadic:20 field=500")
+                  .lines;
   lab.repeats = 3;
   runs::Experiment e(1);
   for (int j = 0; j < LabJobCount(lab); ++j) {
@@ -174,6 +187,9 @@ TEST(TheoryOf, TheModelsFigures) {
       {Conditions(SlotMode::Spherulite, 400, 0, 1), 2, pi * 400 / 250000},
       {Conditions(SlotMode::Cylindrite, 100, 10, 2), 1, 2.0 * 10 * 100 / 1e6},
       {Conditions(SlotMode::Cylindrite, 7, 180, 4), 1, 2.0 * 180 * 7 / 4e6},
+      {Sporadic(1.0, 2), 3, pi * 1e-6 / 3},  // per cell and time unit: the field does not count
+      {Sporadic(20.0, 4), 3, pi * 20e-6 / 3},
+      {Sporadic(0.1, 1), 3, pi * 0.1e-6 / 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.k);

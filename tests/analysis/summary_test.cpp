@@ -60,6 +60,20 @@ TEST(SummaryRowText, EveryColumn) {
   }
 }
 
+// A sporadic run shows the nuclei born so far, and its rate per cell as ND, which
+// ND(exp) estimates (its shape is pi / 3); it holds its slot before its first birth.
+TEST(SummaryRowText, SporadicRunsShowTheirRateAsTheDensity) {
+  const double pi = 3.141592653589793;
+  auto s = StoreWith({85, 3, 0, 1000000, 1000, 204, 85, 0.4924, 3.1819, -6.3244, pi / 3});
+  s->SlotNucleationRate[4] = 1.0;
+  EXPECT_EQ(SummaryRowText(*s, 4), (SummaryRow{"4", " 1000k", "Spor.", " 85", "", " 1E-6", " 204", " 85", " .4924",
+                                               " 3.1819", "- 6.3244", " 4.525E-7"}));
+  s->SlotNuclei[4] = 0;
+  EXPECT_EQ(SummaryRowText(*s, 4)[2], "Spor.");
+  s->SlotNucleationRate[4] = 0.0;
+  EXPECT_EQ(SummaryRowText(*s, 4)[2], "");  // no nuclei and no rate: an empty slot
+}
+
 // The same rows as numbers: what the row leaves blank is absent, and so are t* and X*
 // of a run without a rate maximum.
 TEST(SummaryFigures, TheRowsFiguresAsNumbers) {

@@ -192,6 +192,8 @@ TEST(OptionTable, MessagesGiveTheRanges) {
       {{"--threads", "257"}, "--threads '257': the number of threads must be 1 to 256"},
       {{"spherulite:2501"}, "'spherulite:2501': the number of nuclei N must be an integer from 1 to 2500"},
       {{"cylindrite:3:181"}, "'cylindrite:3:181': the cylindrite height H must be an integer from 1 to 180"},
+      {{"sporadic:0"}, "'sporadic:0': the nucleation rate I must be a number from 0.1 to 100"},
+      {{"sporadic"}, "unknown argument 'sporadic': a run is spherulite:N, cylindrite:N:H or sporadic:I; see --help"},
       {{"--repeat", "1000", "spherulite:1", "spherulite:2", "spherulite:3", "spherulite:4", "spherulite:5",
         "spherulite:6", "spherulite:7", "spherulite:8", "spherulite:9", "spherulite:10", "spherulite:11"},
        "--repeat 1000 with 11 RUNs makes 11000 runs: at most 10000 runs in a batch"},

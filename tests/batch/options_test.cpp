@@ -21,6 +21,9 @@ TEST(ParseArguments, OptionsApplyToTheRunsAfterThem) {
   EXPECT_EQ(o.runs[0], (RunSpec{SlotMode::Spherulite, 25, 0, 2, Plate::Off}));
   EXPECT_EQ(o.runs[1], (RunSpec{SlotMode::Cylindrite, 50, 10, 4, Plate::On}));
   EXPECT_EQ(o.runs[2], (RunSpec{SlotMode::Spherulite, 7, 0, 1, Plate::On}));
+  RunSpec sporadic{SlotMode::Sporadic, 0, 0, 1, Plate::On};
+  sporadic.rate = 2.5;
+  EXPECT_EQ(Parse({"--field", "500", "--plate", "on", "sporadic:2.5"}).options->runs[0], sporadic);
   EXPECT_EQ(o.fitLimit, 0.95);
   EXPECT_EQ(o.seriesPath, "s.csv");
   EXPECT_EQ(o.imagePrefix, "pic");
@@ -54,6 +57,8 @@ TEST(ParseArguments, BoundsAreAccepted) {
                                                               {"spherulite:2500"},
                                                               {"cylindrite:1:1"},
                                                               {"cylindrite:2500:180"},
+                                                              {"sporadic:0.1"},
+                                                              {"sporadic:100"},
                                                               {"--fit-limit", "0.9"},
                                                               {"--fit-limit", "0.99999"},
                                                               {"--fit-from", "0"},
@@ -92,6 +97,9 @@ TEST(ParseArguments, BadArgumentsNameThemselves) {
       {{"cylindrite:25:181"}, "cylindrite:25:181"},
       {{"cylindrite:x:5"}, "cylindrite:x:5"},
       {{"dendrite:5"}, "dendrite:5"},
+      {{"sporadic:0.05"}, "sporadic:0.05"},
+      {{"sporadic:101"}, "0.1 to 100"},
+      {{"sporadic:5:5"}, "sporadic:5:5"},
       {{"spherulite:\n5x"}, "'spherulite:\\n5x'"},  // a control character must not break the line
       {{"--plate", "o\rn"}, "'o\\x0dn'"},
       {{"--field", "750"}, "750"},

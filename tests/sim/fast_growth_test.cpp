@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <new>
 #include <ostream>
+#include <sstream>
 #include <utility>
+#include <vector>
 
 #include "sim/colours.hpp"
 #include "sim/growth.hpp"
@@ -43,11 +47,20 @@ struct Case {
   int height;
   int scale;
   Plate plate;
+  double rate = 0.0;  // sporadic
 };
 
+std::string ModeName(SlotMode mode) {
+  return mode == SlotMode::Spherulite ? "Spherulites" : mode == SlotMode::Cylindrite ? "Cylindrites" : "Sporadic";
+}
+
 void PrintTo(const Case& c, std::ostream* os) {
-  *os << (c.mode == SlotMode::Spherulite ? "spherulites" : "cylindrites") << " N " << c.nuclei << " h " << c.height
-      << " scale " << c.scale << " plate " << (c.plate == Plate::On ? "on" : "off");
+  *os << ModeName(c.mode) << " N " << c.nuclei << " h " << c.height << " I " << c.rate << " scale " << c.scale
+      << " plate " << (c.plate == Plate::On ? "on" : "off");
+}
+
+StartResult StartCase(Core& core, const Case& c) {
+  return c.mode == SlotMode::Sporadic ? core.StartSporadic(c.rate) : core.Start(c.nuclei, c.mode, c.height);
 }
 
 // Every step cut into one slice per thread, however few its points; or every step
@@ -63,8 +76,8 @@ void ExpectSameRun(const Case& c, int threads, FastGrowth::CellLoops loops = Fas
                                     << (pointsPerSlice == NeverSlice ? ", claimed directly" : ""));
   Core reference(c.scale);
   Core fast(c.scale);
-  ASSERT_EQ(reference.Start(c.nuclei, c.mode, c.height), StartResult::Accepted);
-  ASSERT_EQ(fast.Start(c.nuclei, c.mode, c.height), StartResult::Accepted);
+  ASSERT_EQ(StartCase(reference, c), StartResult::Accepted);
+  ASSERT_EQ(StartCase(fast, c), StartResult::Accepted);
   BlankFieldImage(reference.field, c.plate);
   BlankFieldImage(fast.field, c.plate);
   FastGrowth growth(threads, pointsPerSlice, loops);
@@ -72,13 +85,15 @@ void ExpectSameRun(const Case& c, int threads, FastGrowth::CellLoops loops = Fas
     ASSERT_FALSE(growth.UsesAvx2());
   }
   while (true) {
-    const bool a = GrowthStep(reference.field, reference.store, 1, c.plate);
-    const bool b = growth.Step(fast.field, fast.store, 1, c.plate);
+    const bool a = GrowthStep(reference.field, reference.store, 1, c.plate, &reference.generator);
+    const bool b = growth.Step(fast.field, fast.store, 1, c.plate, &fast.generator);
     ASSERT_EQ(a, b);
     if (!a) break;
     const int t = reference.store.StepIndex;
     ASSERT_EQ(fast.store.StepIndex, t);
     ASSERT_EQ(fast.store.CrystalCount, reference.store.CrystalCount) << "step " << t;
+    ASSERT_EQ(fast.store.SlotNuclei[1], reference.store.SlotNuclei[1]) << "step " << t;
+    ASSERT_EQ(fast.generator.Low(), reference.generator.Low()) << "step " << t;
     ASSERT_EQ(fast.store.SlotX[1][t], reference.store.SlotX[1][t]);
     ASSERT_EQ(fast.store.SlotRate[1][t], reference.store.SlotRate[1][t]);
     if (c.scale < 4 || t % 16 == 0) {
@@ -103,8 +118,16 @@ TEST_P(FastGrowthRuns, EqualThePlainStepForEveryThreadCount) {
 }
 
 std::string CaseName(const ::testing::TestParamInfo<Case>& param) {
-  return std::string(param.param.mode == SlotMode::Spherulite ? "Spherulites" : "Cylindrites") + "N" +
-         std::to_string(param.param.nuclei) + "Scale" + std::to_string(param.param.scale);
+  const Case& c = param.param;
+  std::ostringstream name;
+  name << ModeName(c.mode);
+  if (c.mode == SlotMode::Sporadic) {
+    name << "Rate" << static_cast<int>(c.rate * 10);
+  } else {
+    name << "N" << c.nuclei;
+  }
+  name << "Scale" << c.scale;
+  return name.str();
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, FastGrowthRuns,
@@ -123,22 +146,123 @@ INSTANTIATE_TEST_SUITE_P(Heavy, FastGrowthRuns,
                                            Case{SlotMode::Cylindrite, 500, 30, 4, Plate::On}),
                          CaseName);
 
+// Sporadic runs: the plain step's run is recorded once, for it costs most of the time
+// (every nucleus sweeps every angle), and every way of the fast step held against it.
+struct StepRecord {
+  std::int32_t count, nuclei;
+  double x, rate;
+  std::uint32_t generatorLow;
+  std::uint64_t picture;
+  friend bool operator==(const StepRecord&, const StepRecord&) = default;
+};
+struct RunRecord {
+  std::vector<StepRecord> steps;
+  std::vector<std::int16_t> grid;
+  toolkit::Picture picture;
+  std::vector<std::array<std::int32_t, 3>> born;
+};
+
+std::uint64_t Fingerprint(const toolkit::Picture& picture) {
+  std::uint64_t h = 14695981039346656037ull;
+  for (const std::uint8_t b : picture.Bytes()) h = (h ^ b) * 1099511628211ull;
+  return h;
+}
+
+// Steps slot 1 of core to its end with step(core), recording every step.
+template <class Step>
+RunRecord RecordRun(const Case& c, Step&& step) {
+  Core core(c.scale);
+  EXPECT_EQ(StartCase(core, c), StartResult::Accepted);
+  BlankFieldImage(core.field, c.plate);
+  RunRecord run;
+  while (step(core)) {
+    const int t = core.store.StepIndex;
+    run.steps.push_back({core.store.CrystalCount, core.store.SlotNuclei[1], core.store.SlotX[1][t],
+                         core.store.SlotRate[1][t], core.generator.Low(), Fingerprint(core.field.FieldBitmap)});
+  }
+  run.grid = core.field.Grid;
+  run.picture = core.field.FieldBitmap;
+  for (const BornNucleus& b : core.field.Born) run.born.push_back({b.x, b.y, b.step});
+  return run;
+}
+
+class SporadicRuns : public ::testing::TestWithParam<Case> {};
+
+TEST_P(SporadicRuns, EqualThePlainStepForEveryThreadCount) {
+  const Case& c = GetParam();
+  const RunRecord reference = RecordRun(c, [&](Core& core) {
+    return GrowthStep(core.field, core.store, 1, c.plate, &core.generator);
+  });
+  ASSERT_GT(reference.born.size(), 1u);
+  struct Way {
+    int threads;
+    FastGrowth::CellLoops loops;
+    std::int64_t pointsPerSlice;
+  };
+  constexpr auto Fastest = FastGrowth::CellLoops::Fastest, Baseline = FastGrowth::CellLoops::Baseline;
+  for (const Way& way : {Way{1, Fastest, AlwaysSlice}, Way{2, Fastest, AlwaysSlice}, Way{3, Fastest, AlwaysSlice},
+                         Way{8, Fastest, AlwaysSlice}, Way{2, Baseline, AlwaysSlice}, Way{1, Fastest, NeverSlice},
+                         Way{1, Baseline, NeverSlice}}) {
+    SCOPED_TRACE(::testing::Message() << way.threads << " threads" << (way.loops == Baseline ? ", baseline loops" : "")
+                                      << (way.pointsPerSlice == NeverSlice ? ", claimed directly" : ""));
+    FastGrowth growth(way.threads, way.pointsPerSlice, way.loops);
+    const RunRecord fast = RecordRun(c, [&](Core& core) {
+      return growth.Step(core.field, core.store, 1, c.plate, &core.generator);
+    });
+    for (std::size_t i = 0; i < std::min(fast.steps.size(), reference.steps.size()); ++i) {
+      ASSERT_TRUE(fast.steps[i] == reference.steps[i]) << "step " << i + 1;
+    }
+    ASSERT_EQ(fast.steps.size(), reference.steps.size());
+    EXPECT_TRUE(fast.grid == reference.grid);
+    EXPECT_TRUE(fast.picture == reference.picture);
+    EXPECT_EQ(fast.born, reference.born);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, SporadicRuns,
+                         ::testing::Values(Case{SlotMode::Sporadic, 0, 0, 1, Plate::Off, 100.0},  // many births a step
+                                           Case{SlotMode::Sporadic, 0, 0, 1, Plate::On, 0.5},  // few, many steps
+                                           Case{SlotMode::Sporadic, 0, 0, 2, Plate::On, 5.0}),
+                         CaseName);
+INSTANTIATE_TEST_SUITE_P(Heavy, SporadicRuns, ::testing::Values(Case{SlotMode::Sporadic, 0, 0, 4, Plate::Off, 20.0}),
+                         CaseName);
+
+// More births than the room reserved for them: the strips' room grows with them.
+TEST(FastGrowth, TakesMoreBirthsThanTheRoomReserved) {
+  Core reference(1), fast(1);
+  for (Core* core : {&reference, &fast}) {
+    ASSERT_EQ(core->StartSporadic(100.0), StartResult::Accepted);
+    core->field.Born.shrink_to_fit();
+    BlankFieldImage(core->field, Plate::Off);
+  }
+  FastGrowth growth(3, AlwaysSlice);
+  while (GrowthStep(reference.field, reference.store, 1, Plate::Off, &reference.generator)) {
+    ASSERT_TRUE(growth.Step(fast.field, fast.store, 1, Plate::Off, &fast.generator));
+    ASSERT_EQ(fast.store.CrystalCount, reference.store.CrystalCount) << "step " << reference.store.StepIndex;
+  }
+  EXPECT_GT(reference.field.Born.size(), 200u);
+  EXPECT_TRUE(fast.field.Grid == reference.field.Grid);
+  EXPECT_TRUE(fast.field.FieldBitmap == reference.field.FieldBitmap);
+}
+
 TEST(FastGrowth, AllocatesNothingOnceARunOfTheSameSizeHasRun) {
-  for (const auto& [mode, pointsPerSlice] : {std::pair{SlotMode::Spherulite, AlwaysSlice},
-                                            std::pair{SlotMode::Cylindrite, AlwaysSlice},
-                                            std::pair{SlotMode::Spherulite, NeverSlice},
-                                            std::pair{SlotMode::Cylindrite, NeverSlice}}) {
+  for (const auto& [mode, pointsPerSlice] :
+       {std::pair{SlotMode::Spherulite, AlwaysSlice}, std::pair{SlotMode::Cylindrite, AlwaysSlice},
+        std::pair{SlotMode::Sporadic, AlwaysSlice}, std::pair{SlotMode::Spherulite, NeverSlice},
+        std::pair{SlotMode::Cylindrite, NeverSlice}, std::pair{SlotMode::Sporadic, NeverSlice}}) {
     Core core(2);
     FastGrowth growth(3, pointsPerSlice);
     long during = 0;
     for (int run = 0; run < 2; ++run) {
       core.generator.Seed(7);
       store::ClearSlot(core.store, 1);
-      ASSERT_EQ(core.Start(200, mode, 20), StartResult::Accepted);
+      ASSERT_EQ(mode == SlotMode::Sporadic ? core.StartSporadic(20.0) : core.Start(200, mode, 20),
+                StartResult::Accepted);
       BlankFieldImage(core.field, Plate::On);
       const long before = allocations.load();
       int steps = 0;
-      while (growth.Step(core.field, core.store, 1, Plate::On) && core.store.CrystalCount < core.store.SlotCells[1]) {
+      while (growth.Step(core.field, core.store, 1, Plate::On, &core.generator) &&
+             core.store.CrystalCount < core.store.SlotCells[1]) {
         ++steps;
       }
       during = allocations.load() - before;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
+#include "sim/colours.hpp"
 #include "support/core_fixture.hpp"
 
 namespace polycryst::sim {
@@ -138,6 +141,46 @@ TEST(StartRun, RefusesASlotThatHoldsARunWithoutAnyChange) {
   EXPECT_EQ(core.store.CrystalCount, 1234);
   EXPECT_EQ(core.field.NucleusX[1], x1);
   EXPECT_EQ(core.generator.Low(), before.Low());
+}
+
+// A sporadic run has its rate checked instead of the nuclei, and holds its slot with no
+// nucleus born yet.
+TEST(StartRun, SporadicRunsCheckTheirRateAndHoldTheSlotWithoutNuclei) {
+  struct Case {
+    double rate;
+    int scale;
+    StartResult expected;
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  for (const Case& c : {Case{0.1, 2, StartResult::Accepted}, Case{100.0, 1, StartResult::Accepted},
+                        Case{2.5, 4, StartResult::Accepted}, Case{0.0999, 2, StartResult::BadRate},
+                        Case{100.001, 2, StartResult::BadRate}, Case{0.0, 2, StartResult::BadRate},
+                        Case{-5.0, 2, StartResult::BadRate}, Case{nan, 2, StartResult::BadRate},
+                        Case{nan, 3, StartResult::BadFieldScale}}) {
+    SCOPED_TRACE(::testing::Message() << "rate " << c.rate << " scale " << c.scale);
+    Core core(c.scale);
+    RunConditions conditions{SlotMode::Sporadic, -7, -1, c.scale, Plate::Off};  // nuclei and height not read
+    conditions.rate = c.rate;
+    const Generator before = core.generator;
+    ASSERT_EQ(StartRun(core.store, core.field, core.generator, conditions), c.expected);
+    EXPECT_EQ(core.generator.Low(), before.Low());  // nothing placed at the start
+    EXPECT_EQ(core.store.SlotNuclei[1], 0);
+    EXPECT_EQ(core.store.SlotHeight[1], 0);
+    if (c.expected != StartResult::Accepted) {
+      EXPECT_FALSE(store::HoldsRun(core.store, 1));
+      continue;
+    }
+    EXPECT_EQ(core.store.SlotNucleationRate[1], c.rate);
+    EXPECT_EQ(core.store.SlotMode[1], SlotMode::Sporadic);
+    EXPECT_DOUBLE_EQ(core.store.SlotShape[1], Pi / 3);
+    EXPECT_TRUE(core.field.Born.empty());
+    EXPECT_TRUE(store::HoldsRun(core.store, 1));
+    EXPECT_EQ(core.Start(25), StartResult::SlotHoldsRun);
+    // A spherulite run after it has no rate.
+    store::ClearSlot(core.store, 1);
+    ASSERT_EQ(core.Start(25), StartResult::Accepted);
+    EXPECT_EQ(core.store.SlotNucleationRate[1], 0.0);
+  }
 }
 
 TEST(StartRun, ClearsTheGridOneBeyondTheField) {

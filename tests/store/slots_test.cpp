@@ -24,6 +24,7 @@ TEST(CopySlot, EveryRecordOfTheSlot) {
   from->SlotShown[3] = 1;
   from->SlotAvramiN[3] = 2.0;
   from->SlotLogK[3] = -4.0;
+  from->SlotNucleationRate[3] = 2.5;
   double v = 0.0;
   for (Series* series : {&from->SlotX, &from->SlotRate, &from->SlotTime, &from->SlotRateSmooth}) {
     for (double& x : (*series)[3]) x = v += 0.25;
@@ -44,6 +45,7 @@ TEST(CopySlot, EveryRecordOfTheSlot) {
   EXPECT_EQ(to->SlotShown[6], 1);
   EXPECT_EQ(to->SlotAvramiN[6], 2.0);
   EXPECT_EQ(to->SlotLogK[6], -4.0);
+  EXPECT_EQ(to->SlotNucleationRate[6], 2.5);
   EXPECT_EQ(to->SlotX[6], from->SlotX[3]);
   EXPECT_EQ(to->SlotRate[6], from->SlotRate[3]);
   EXPECT_EQ(to->SlotTime[6], from->SlotTime[3]);
@@ -67,6 +69,7 @@ TEST(ClearSlot, EmptiesTheRunButKeepsTheNextRunsConditions) {
   s->SlotShown[k] = 1;
   s->SlotAvramiN[k] = 2.0;
   s->SlotLogK[k] = -4.0;
+  s->SlotNucleationRate[k] = 5.0;
   // The neighbours hold runs too, so that clearing them as well would show.
   for (Series* series : {&s->SlotX, &s->SlotRate, &s->SlotTime, &s->SlotRateSmooth}) {
     for (int j : {k - 1, k, k + 1}) (*series)[j].fill(0.5);
@@ -86,6 +89,8 @@ TEST(ClearSlot, EmptiesTheRunButKeepsTheNextRunsConditions) {
   EXPECT_EQ(s->SlotPeakStep[k], 0);
   EXPECT_EQ(s->SlotAvramiN[k], 0.0);
   EXPECT_EQ(s->SlotLogK[k], 0.0);
+  EXPECT_EQ(s->SlotNucleationRate[k], 0.0);  // it marks a run: the slot is empty again
+  EXPECT_FALSE(HoldsRun(*s, k));
   EXPECT_EQ(s->SlotMode[k], SlotMode::Cylindrite);
   EXPECT_EQ(s->SlotCells[k], 250000);
   EXPECT_EQ(s->SlotMaxSteps[k], 500);

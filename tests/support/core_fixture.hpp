@@ -32,6 +32,12 @@ struct Core {
     return sim::StartRun(store, field, generator, {mode, nuclei, height, fieldScale, sim::Plate::Off});
   }
 
+  sim::StartResult StartSporadic(double rate) {
+    sim::RunConditions conditions{store::SlotMode::Sporadic, 0, 0, fieldScale, sim::Plate::Off};
+    conditions.rate = rate;
+    return sim::StartRun(store, field, generator, conditions);
+  }
+
   // Starts slot 1 with nuclei placed by hand instead of by the generator.
   void StartWithNuclei(std::initializer_list<std::array<int, 2>> at,
                        store::SlotMode mode = store::SlotMode::Spherulite, int height = 0, double angle = 0.0) {
