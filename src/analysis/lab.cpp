@@ -12,7 +12,7 @@ namespace polycryst::analysis {
 namespace {
 
 constexpr std::string_view DefaultLab =
-    "# One condition per line: spherulite:N or cylindrite:N:H, and field=500|1000|2000 (default 1000)\n"
+    "# One condition per line: spherulite:N, cylindrite:N:H or sporadic:I, and field=500|1000|2000 (default 1000)\n"
     "spherulite:25\n"
     "spherulite:50\n"
     "spherulite:100\n"

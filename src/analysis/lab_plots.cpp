@@ -63,11 +63,22 @@ std::string LineText(const sim::RunConditions& conditions) {
   return text;
 }
 
-// "spherulite\nN=25", "cylindrite\nN=100\nh=10\nfield=500": narrow enough to stand side by side.
+// The rate of a sporadic line as its text has it: "5" of "sporadic:5".
+std::string RateText(const sim::RunConditions& conditions) {
+  const std::string text = runs::RunText(conditions);
+  return text.substr(text.find(':') + 1);
+}
+
+// "spherulite\nN=25", "cylindrite\nN=100\nh=10\nfield=500", "sporadic\nI=5": narrow enough
+// to stand side by side.
 std::string StackedLineText(const sim::RunConditions& conditions) {
   const bool cylindrite = conditions.mode == store::SlotMode::Cylindrite;
-  std::string text = cylindrite ? "cylindrite\nN=" : "spherulite\nN=";
-  text += std::to_string(conditions.nuclei);
+  std::string text;
+  if (conditions.mode == store::SlotMode::Sporadic) {
+    text = "sporadic\nI=" + RateText(conditions);
+  } else {
+    text = (cylindrite ? "cylindrite\nN=" : "spherulite\nN=") + std::to_string(conditions.nuclei);
+  }
   if (cylindrite) text += "\nh=" + std::to_string(conditions.height);
   const int field = sim::FieldSizeOf(conditions.fieldScale);
   if (field != DefaultLabFieldSize) text += "\nfield=" + std::to_string(field);
@@ -593,12 +604,17 @@ Drawn DrawAvrami(Canvas& c, const LabPlotData& data, bool theory) {
 
 // ---- the half time plot
 
+// x: the line's N, or its rate I for sporadic nucleation.
 struct HalfTimePoint {
-  int nuclei = 0;
+  double x = 0.0;
   Spread logTHalf;
 };
 
-// Lines of one mode, height and field, whose N varies.
+double HalfTimeX(const sim::RunConditions& c) {
+  return c.mode == store::SlotMode::Sporadic ? c.rate : static_cast<double>(c.nuclei);
+}
+
+// Lines of one mode, height and field, whose N (or I) varies.
 struct HalfTimeSeries {
   int run = 0;  // its first line's, whose colour and marker it takes
   sim::RunConditions conditions;
@@ -620,22 +636,22 @@ std::vector<HalfTimeSeries> HalfTimeSeriesOf(std::span<const RunRecord> records)
     auto own = std::find_if(series.begin(), series.end(),
                             [&](const HalfTimeSeries& s) { return SameSeries(s.conditions, line.conditions); });
     if (own == series.end()) own = series.insert(series.end(), HalfTimeSeries{line.run, line.conditions, {}});
-    own->points.push_back({line.conditions.nuclei, logTHalf});
+    own->points.push_back({HalfTimeX(line.conditions), logTHalf});
   }
   return series;
 }
 
-// The least-squares slope of the means against log10 N; none without two different N.
+// The least-squares slope of the means against log10 N (or I); none without two different.
 std::optional<double> HalfTimeSlope(const HalfTimeSeries& s) {
   const bool varies = std::any_of(s.points.begin(), s.points.end(),
-                                  [&](const HalfTimePoint& p) { return p.nuclei != s.points.front().nuclei; });
+                                  [&](const HalfTimePoint& p) { return p.x != s.points.front().x; });
   if (!varies) return std::nullopt;
   double sx = 0.0;
   double sy = 0.0;
   double sxx = 0.0;
   double sxy = 0.0;
   for (const HalfTimePoint& p : s.points) {
-    const double x = std::log10(p.nuclei);
+    const double x = std::log10(p.x);
     sx += x;
     sy += p.logTHalf.mean;
     sxx += x * x;
@@ -645,32 +661,46 @@ std::optional<double> HalfTimeSlope(const HalfTimeSeries& s) {
   return (m * sxy - sx * sy) / (m * sxx - sx * sx);
 }
 
-double TheoryLogTHalf(const sim::RunConditions& conditions, int nuclei) {
+double TheoryLogTHalf(const sim::RunConditions& conditions, double x) {
   sim::RunConditions at = conditions;
-  at.nuclei = nuclei;
+  if (conditions.mode == store::SlotMode::Sporadic) {
+    at.rate = x;
+  } else {
+    at.nuclei = static_cast<int>(x);
+  }
   return std::log10(TheoryOf(at).tHalf);
 }
 
 std::string SeriesText(const sim::RunConditions& c) {
-  std::string text =
-      c.mode == store::SlotMode::Cylindrite ? "cylindrite:N:" + std::to_string(c.height) : std::string("spherulite:N");
+  std::string text = c.mode == store::SlotMode::Cylindrite ? "cylindrite:N:" + std::to_string(c.height)
+                     : c.mode == store::SlotMode::Sporadic  ? std::string("sporadic:I")
+                                                            : std::string("spherulite:N");
   const int field = sim::FieldSizeOf(c.fieldScale);
   if (field != DefaultLabFieldSize) text += " field=" + std::to_string(field);
   return text;
 }
 
+// "log10 N", "log10 I" (the nucleation rate, for sporadic lines) or both.
+std::string HalfTimeAxis(const std::vector<HalfTimeSeries>& series) {
+  const auto sporadic = [](const HalfTimeSeries& s) { return s.conditions.mode == store::SlotMode::Sporadic; };
+  const bool rates = std::any_of(series.begin(), series.end(), sporadic);
+  const bool nuclei = !std::all_of(series.begin(), series.end(), sporadic);
+  return rates && nuclei ? "log10 N, log10 I" : rates ? "log10 I" : "log10 N";
+}
+
 Drawn DrawHalfTime(Canvas& c, const LabPlotData& data, bool theory) {
-  PlotPlan plan{LabPlotTitle(LabPlotKind::HalfTime), {"log10 N", {}, {}}, {"log10 t½", {}, {}}, {}, {}};
   const std::vector<HalfTimeSeries> series = HalfTimeSeriesOf(data.records);
+  PlotPlan plan{LabPlotTitle(LabPlotKind::HalfTime), {HalfTimeAxis(series), {}, {}}, {"log10 t½", {}, {}}, {}, {}};
   for (const HalfTimeSeries& s : series) {
     for (const HalfTimePoint& p : s.points) {
-      plan.x.values.Add(std::log10(p.nuclei));
+      plan.x.values.Add(std::log10(p.x));
       plan.y.values.Add(p.logTHalf.mean - p.logTHalf.sd.value_or(0.0));
       plan.y.values.Add(p.logTHalf.mean + p.logTHalf.sd.value_or(0.0));
-      plan.y.values.Add(TheoryLogTHalf(s.conditions, p.nuclei));
+      plan.y.values.Add(TheoryLogTHalf(s.conditions, p.x));
     }
     const std::optional<double> slope = HalfTimeSlope(s);
-    std::string text = SeriesText(s.conditions) + (slope ? ", slope " + Fixed2(*slope) : ", one N: no slope");
+    const char* one = s.conditions.mode == store::SlotMode::Sporadic ? ", one I: no slope" : ", one N: no slope";
+    std::string text = SeriesText(s.conditions) + (slope ? ", slope " + Fixed2(*slope) : one);
     if (theory) text += ", theory " + Fixed2(-1.0 / TheoryAvramiN(s.conditions.mode));
     const SeriesStyle style = LabSeriesStyle(s.run - 1);
     plan.legend.push_back({text, style.colour, style.marker, std::nullopt});
@@ -683,11 +713,11 @@ Drawn DrawHalfTime(Canvas& c, const LabPlotData& data, bool theory) {
     for (const HalfTimeSeries& s : series) {
       const SeriesStyle style = LabSeriesStyle(s.run - 1);
       if (theory) {
-        const int n0 = s.points.front().nuclei;
-        DrawTheoryLine(c, f, {std::log10(n0), TheoryLogTHalf(s.conditions, n0)},
+        const double x0 = s.points.front().x;
+        DrawTheoryLine(c, f, {std::log10(x0), TheoryLogTHalf(s.conditions, x0)},
                        -1.0 / TheoryAvramiN(s.conditions.mode), style.colour);
       }
-      for (const HalfTimePoint& p : s.points) DrawMeanAndBar(c, f, std::log10(p.nuclei), p.logTHalf, style);
+      for (const HalfTimePoint& p : s.points) DrawMeanAndBar(c, f, std::log10(p.x), p.logTHalf, style);
     }
   });
 }
@@ -715,6 +745,7 @@ Drawn DrawExponent(Canvas& c, const LabPlotData& data, bool theory) {
 
   bool spherulites = false;
   bool cylindrites = false;
+  bool sporadic = false;
   std::vector<Spread> means;
   for (const LineFigures& line : lines) {
     const Spread n = SpreadOf(line, FittedN);
@@ -728,7 +759,9 @@ Drawn DrawExponent(Canvas& c, const LabPlotData& data, bool theory) {
       plan.y.values.Add(n.mean - n.sd.value_or(0.0));
       plan.y.values.Add(n.mean + n.sd.value_or(0.0));
     }
-    (line.conditions.mode == store::SlotMode::Cylindrite ? cylindrites : spherulites) = true;
+    const store::SlotMode mode = line.conditions.mode;
+    (mode == store::SlotMode::Cylindrite ? cylindrites : mode == store::SlotMode::Sporadic ? sporadic : spherulites) =
+        true;
   }
   struct TheoryN {
     bool present;
@@ -736,14 +769,20 @@ Drawn DrawExponent(Canvas& c, const LabPlotData& data, bool theory) {
     const char* text;
   };
   const TheoryN theoryNs[] = {{spherulites, store::SlotMode::Spherulite, "2 for spherulites"},
-                              {cylindrites, store::SlotMode::Cylindrite, "1 for cylindrites"}};
-  std::string note = "Dashed: the theory's n,";
+                              {cylindrites, store::SlotMode::Cylindrite, "1 for cylindrites"},
+                              {sporadic, store::SlotMode::Sporadic, "3 for sporadic nucleation"}};
+  std::vector<std::string> shown;
   for (const TheoryN& t : theoryNs) {
     if (!t.present) continue;
     plan.y.values.Add(TheoryAvramiN(t.mode));
-    note += note.back() == ',' ? std::string(" ") + t.text : std::string(" and ") + t.text;
+    shown.push_back(t.text);
   }
-  if (theory && (spherulites || cylindrites)) {
+  std::string note = "Dashed: the theory's n,";
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    note += i == 0 ? " " : i + 1 == shown.size() ? " and " : ", ";
+    note += shown[i];
+  }
+  if (theory && !shown.empty()) {
     plan.legend.push_back({"theory n, dashed", TheoryGrey, {}, PenStyle::Dash});  // its lines look alike
     plan.note = note + ".";
   }
@@ -871,7 +910,7 @@ LabPlotFrame DrawLabPlot(Canvas& c, LabPlotKind kind, const LabPlotData& data, b
 std::string_view LabPlotTitle(LabPlotKind kind) {
   switch (kind) {
     case LabPlotKind::Avrami: return "Avrami plot: the first repeat of each line";
-    case LabPlotKind::HalfTime: return "Half time against the number of nuclei";
+    case LabPlotKind::HalfTime: return "Half time against N or I";
     case LabPlotKind::Exponent: return "Avrami exponent n of each line";
   }
   return {};

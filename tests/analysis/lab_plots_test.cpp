@@ -255,6 +255,28 @@ TEST(LabPlots, HalfTimeSlopeIsTheLeastSquaresSlopeOfEachSeries) {
   EXPECT_EQ(CircleCentres(d), expected);
 }
 
+// Sporadic lines are a series against log10 I: their slope, the theory's -1/3, the axis
+// named for the rate beside N, and the exponent plot's theory of 3 for them.
+TEST(LabPlots, SporadicLinesStandAgainstTheirRate) {
+  const auto spor = [](double rate) {
+    sim::RunConditions c = Conditions(SlotMode::Sporadic, 0);
+    c.rate = rate;
+    return c;
+  };
+  LabPlotData data;
+  data.records = {Record(1, 1, spor(1), 3, std::pow(10.0, 2.0)), Record(2, 1, spor(10), 3, std::pow(10.0, 1.6)),
+                  Record(3, 1, Conditions(SlotMode::Spherulite, 100), 2, 40.0)};
+  const Drawing halfTime = Draw(LabPlotKind::HalfTime, data, true);
+  EXPECT_TRUE(HasText(halfTime, "sporadic:I, slope -0.40, theory -0.33"));
+  EXPECT_TRUE(HasText(halfTime, "log10 N, log10 I"));
+  std::set<int> columns;
+  for (const auto& [x, y] : CircleCentres(halfTime)) columns.insert(x);
+  EXPECT_TRUE(columns.count(Px(halfTime.frame, 0.0)) == 1 && columns.count(Px(halfTime.frame, 1.0)) == 1);
+  const std::string exponents = LabPlotSvg(LabPlotKind::Exponent, data, 640, 480, true);
+  EXPECT_NE(exponents.find("the theory's n, 2 for spherulites and 3 for sporadic nucleation."), std::string::npos);
+  EXPECT_NE(exponents.find("I=10"), std::string::npos) << "the line's rate under the axis";
+}
+
 // Bounds of what an operation covers.
 PixelArea Covered(const DrawOp& op) {
   switch (op.type) {

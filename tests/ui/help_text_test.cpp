@@ -28,7 +28,9 @@ std::vector<Text> Texts() {
       {"right",
        HelpTextRight(),
        {"OPERATION", "ANALYSIS", "1. Avrami Plot   ", "2. X and dX/dt vs. time graph", "3. Summary", "NOTE",
-        "LAB PAGE", "1. The table", "2. The plots", "3. Why n comes out slightly below 2", "4. The fit range"},
+        "LAB PAGE", "1. The table", "2. The plots", "3. Why n comes out slightly below 2", "4. The fit range",
+        "5. Sporadic nucleation", "LAB WORKSHEET", "1. How the crystals nucleate and grow",
+        "2. The half time against N", "3. The half time against I", "4. The fit range"},
        {}},
   };
 }
