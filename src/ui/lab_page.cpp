@@ -92,12 +92,20 @@ std::vector<int> LabPage::ColumnWidths() const {
   return widths;
 }
 
-void LabPage::AddModeClick() { form_.SetEnabled(C("LabAddH"), C("LabAddCylindrite").checked); }
+// The height only for cylindrites; a sporadic line has a rate I where the others have N.
+void LabPage::AddModeClick() {
+  const bool sporadic = C("LabAddSporadic").checked;
+  form_.SetEnabled(C("LabAddH"), C("LabAddCylindrite").checked);
+  form_.SetVisible(C("LabAddN"), !sporadic);
+  form_.SetVisible(C("LabAddI"), sporadic);
+  form_.SetText(C("LabAddNLabel"), sporadic ? "I" : "N");
+}
 
 void LabPage::AddClick() {
   const bool cylindrite = C("LabAddCylindrite").checked;
-  std::string line(cylindrite ? "cylindrite:" : "spherulite:");
-  line.append(Trimmed(C("LabAddN").text));
+  const bool sporadic = C("LabAddSporadic").checked;
+  std::string line(cylindrite ? "cylindrite:" : sporadic ? "sporadic:" : "spherulite:");
+  line.append(Trimmed(C(sporadic ? "LabAddI" : "LabAddN").text));
   if (cylindrite) line.append(":").append(Trimmed(C("LabAddH").text));
   const std::string field = Trimmed(C("LabAddField").text);
   if (toolkit::ParseInteger(field).value_or(0) != analysis::DefaultLabFieldSize) line.append(" field=").append(field);

@@ -102,10 +102,11 @@ TEST(Keyboard, TabVisitsEachPageInTheLayoutsOrder) {
 
   // The lab's conditions are a memo that Tab leaves; the height entry waits for cylindrites.
   w.form.Form().SetPageIndex(w.form.Control(Pages), 2);
-  EXPECT_EQ(w.TabCycle(), Join({{"LabRuns", "LabAddSpherulite", "LabAddCylindrite", "LabAddN", "LabAddField", "LabAdd",
-                                 "LabStudent", "LabNotes", "LabRepeats", "LabSeed", "LabFitFrom", "LabFitLimit",
-                                 "LabTheory", "LabStart", "LabTable", "LabPlotAvrami", "LabPlotHalfTime",
-                                 "LabPlotExponents", "LabSaveReport", "LabSaveStats", "LabSaveRuns", "LabSavePlots"},
+  EXPECT_EQ(w.TabCycle(), Join({{"LabRuns", "LabAddSpherulite", "LabAddCylindrite", "LabAddSporadic", "LabAddN",
+                                 "LabAddField", "LabAdd", "LabStudent", "LabNotes", "LabRepeats", "LabSeed",
+                                 "LabFitFrom", "LabFitLimit", "LabTheory", "LabStart", "LabTable", "LabPlotAvrami",
+                                 "LabPlotHalfTime", "LabPlotExponents", "LabSaveReport", "LabSaveStats",
+                                 "LabSaveRuns", "LabSavePlots"},
                                 saveRow}));
 
   w.form.Form().SetPageIndex(w.form.Control(Pages), 3);

@@ -176,6 +176,20 @@ TEST(LabPage, TheoryHiddenAndALineAdded) {
   w.Click("LabAdd");
   EXPECT_EQ(w.host.messages.size(), 1u);
   EXPECT_EQ(w["LabRuns"].text, "spherulite:25\ncylindrite:40:12 field=500\n");
+
+  // A sporadic line takes its rate from the entry that stands in N's place.
+  w.Click("LabAddSporadic");
+  EXPECT_FALSE(w["LabAddH"].enabled);
+  EXPECT_FALSE(w["LabAddN"].visible);
+  EXPECT_TRUE(w["LabAddI"].visible);
+  EXPECT_EQ(w["LabAddNLabel"].text, "I");
+  w.Type("LabAddI", "2.5");
+  w.Type("LabAddField", "1000");
+  w.Click("LabAdd");
+  EXPECT_EQ(w["LabRuns"].text, "spherulite:25\ncylindrite:40:12 field=500\nsporadic:2.5\n");
+  w.Click("LabAddSpherulite");
+  EXPECT_TRUE(w["LabAddN"].visible);
+  EXPECT_EQ(w["LabAddNLabel"].text, "N");
 }
 
 }  // namespace
