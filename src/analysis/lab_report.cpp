@@ -1,6 +1,7 @@
 #include "analysis/lab_report.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -713,9 +714,19 @@ std::string Label(const JsonValue& element, const std::string& arrayName, std::s
   return label;
 }
 
+// A figure of the rerun and the report's: the same to nine significant digits. The last
+// of seventeen differ between builds (a page's wasm and a desktop's libm round a
+// logarithm apart), which is no edit: an edit shows in the four digits the tables give.
+bool SameFigure(double expected, double found) {
+  return expected == found || std::abs(expected - found) <= 1e-9 * std::max(std::abs(expected), std::abs(found));
+}
+
 // The first member or element, depth first, where found differs from expected.
 std::optional<std::string> DataMismatch(const JsonValue& expected, const JsonValue* found, const std::string& name) {
   if (!found || found->data.index() != expected.data.index()) return name;
+  if (const double* figure = expected.As<double>()) {
+    return SameFigure(*figure, *found->As<double>()) ? std::nullopt : std::optional<std::string>(name);
+  }
   if (const JsonObject* object = expected.As<JsonObject>()) {
     for (const toolkit::JsonMember& m : *object) {
       if (auto mismatch = DataMismatch(m.value, found->Find(m.key), Joined(name, m.key))) return mismatch;
@@ -778,16 +789,23 @@ std::optional<std::string> FirstMismatch(std::string_view html, const LabReport&
   if (auto mismatch = DataMismatch(LabData(rerun, summaries), &*found.value, "")) {
     return mismatch->empty() ? "lab data" : *mismatch;
   }
-  // Then the page, byte for byte.
+  // Written as the program writes it, whichever build did.
+  if (*element.text != "\n" + toolkit::WriteJson(*found.value) + "\n") return "lab data";
+  // Then the page, byte for byte, but for the data, which matched above figure by figure.
   const Page page = Render(rerun, summaries);
   const std::string& expected = page.Text();
+  const DataElement own = FindData(expected);
+  const std::size_t dataStart = static_cast<std::size_t>(own.text->data() - expected.data());
+  std::string withFoundData = expected;
+  withFoundData.replace(dataStart, own.text->size(), *element.text);
   const auto offset = static_cast<std::size_t>(
-      std::mismatch(expected.begin(), expected.end(), html.begin(), html.end()).first - expected.begin());
-  if (offset == expected.size() && offset == html.size()) return std::nullopt;
+      std::mismatch(withFoundData.begin(), withFoundData.end(), html.begin(), html.end()).first -
+      withFoundData.begin());
+  if (offset == withFoundData.size() && offset == html.size()) return std::nullopt;
   // Named by the element whose text or tag the difference lies in (the last '>' before
   // it): text put in before a part, which may begin as the part does, is no change of it.
-  if (const std::size_t tag = offset == 0 ? std::string::npos : expected.rfind('>', offset - 1);
-      tag != std::string::npos) {
+  const std::size_t at = offset < dataStart ? offset : offset - element.text->size() + own.text->size();
+  if (const std::size_t tag = at == 0 ? std::string::npos : expected.rfind('>', at - 1); tag != std::string::npos) {
     if (auto name = page.NameAt(tag)) return *name;
   }
   const auto line = std::count(html.begin(), html.begin() + static_cast<std::ptrdiff_t>(offset), '\n') + 1;

@@ -26,9 +26,10 @@
 // Checking a report: ReadLabReport reads its lab, texts and pictures back; the caller
 // runs the lab again (RunLabJob) and draws its plots again as it drew them, and
 // FirstMismatch compares the report with the one that gives. A picture's bytes depend
-// on the PNG encoder, so the pictures are taken from the report as they are; all else
-// must be the rerun's byte for byte: the data's figures, the tables' cells, and the
-// page around them, so that no table can be hidden or restyled and no other put in.
+// on the PNG encoder, so the pictures are taken from the report as they are; the data's
+// figures must be the rerun's to nine significant digits (builds round the last of their
+// seventeen apart); all else byte for byte: the tables' cells and the page around them,
+// so that no table can be hidden or restyled and no other put in.
 
 #include <optional>
 #include <span>

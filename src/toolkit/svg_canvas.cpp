@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 #include "toolkit/utf8.hpp"
@@ -19,12 +20,20 @@ void AppendNumber(std::string& out, double v) {
   const auto end = std::to_chars(buf, buf + sizeof buf, v).ptr;
   out.append(buf, end);
 #else
-  // Older C++ libraries (the web build's) lack floating-point to_chars.
-  for (int digits = 1; digits <= 17; ++digits) {
-    std::snprintf(buf, sizeof buf, "%.*g", digits, v);
+  // Older C++ libraries (the web build's) lack floating-point to_chars. As it does: the
+  // fewest significant digits that read back as v, written plain or with an exponent,
+  // whichever is shorter, plain when they tie ("40", not "4e+01"), so that every build
+  // writes the same document.
+  int digits = 1;
+  for (; digits < 17; ++digits) {
+    std::snprintf(buf, sizeof buf, "%.*e", digits - 1, v);
     if (std::strtod(buf, nullptr) == v) break;
   }
-  out += buf;
+  std::snprintf(buf, sizeof buf, "%.*e", digits - 1, v);
+  const int exponent = std::atoi(std::strchr(buf, 'e') + 1);
+  char plain[400];
+  std::snprintf(plain, sizeof plain, "%.*f", std::max(0, digits - 1 - exponent), v);
+  out += std::strlen(plain) <= std::strlen(buf) ? plain : buf;
 #endif
 }
 

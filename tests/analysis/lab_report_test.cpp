@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <set>
 
@@ -357,6 +359,15 @@ TEST(FirstMismatch, NamesTheFirstThingTheRerunDoesNotGive) {
     return "report text at line " + std::to_string(std::count(html.begin(), html.begin() + html.find(text), '\n') + 1);
   };
   const std::string run2of2 = R"({"line":2,"repeat":3,)";
+  // That run's n a few units in the last place away, as another build's logarithm gives it.
+  const std::string nearly = [&] {
+    const std::size_t at = html.find("\"n\":", html.find(run2of2)) + 4;
+    double n = std::strtod(html.c_str() + at, nullptr);
+    for (int i = 0; i < 8; ++i) n = std::nextafter(n, 10.0);
+    char text[32];
+    std::snprintf(text, sizeof text, "%.17g", n);
+    return std::string(text);
+  }();
   struct Case {
     std::string what;
     std::string edited;
@@ -365,6 +376,7 @@ TEST(FirstMismatch, NamesTheFirstThingTheRerunDoesNotGive) {
   const Case cases[] = {
       {"nothing", html, std::nullopt},
       {"a run's figure in the data", RunDataReplaced(html, run2of2, "n", "1.01"), "line 2 repeat 3 n"},
+      {"a run's figure as another build rounds it", RunDataReplaced(html, run2of2, "n", nearly), std::nullopt},
       {"a mean in the data", Replaced(html, R"("logk":{"count":3,"mean":-)", R"("logk":{"count":3,"mean":-1)"),
        "line 1 logk mean"},
       {"the seed in the data", Replaced(html, "\n  \"seed\":5,", "\n  \"seed\":6,"), "line 1 repeat 1 seed"},
