@@ -46,6 +46,7 @@ void PutConditions(std::string& out, const sim::RunConditions& c) {
   for (const int value : {static_cast<int>(c.mode), c.nuclei, c.height, c.fieldScale, static_cast<int>(c.plate)}) {
     PutInt(out, value);
   }
+  PutReal(out, c.rate);
 }
 
 // The words of a text, read in turn; the first word that is not what was asked for
@@ -105,11 +106,13 @@ constexpr int IntMax = std::numeric_limits<int>::max();
 
 sim::RunConditions ReadConditions(WordReader& in) {
   sim::RunConditions c;
-  c.mode = static_cast<store::SlotMode>(in.Integer(1, 2));
+  c.mode = static_cast<store::SlotMode>(
+      in.Integer(static_cast<int>(store::SlotMode::Spherulite), static_cast<int>(store::SlotMode::Sporadic)));
   c.nuclei = static_cast<int>(in.Integer(0, IntMax));
   c.height = static_cast<int>(in.Integer(0, IntMax));
   c.fieldScale = static_cast<int>(in.Integer(1, 4));
   c.plate = static_cast<sim::Plate>(in.Integer(0, 1));
+  c.rate = in.Real();
   return c;
 }
 
@@ -261,7 +264,7 @@ std::optional<LabJobOutcome> ReadLabJobOutcomeText(std::string_view text) {
   LabJobOutcome outcome;
   in.Expect(OutcomeWord);
   in.Expect("start");
-  outcome.result.start = static_cast<sim::StartResult>(in.Integer(0, static_cast<int>(sim::StartResult::BadHeight)));
+  outcome.result.start = static_cast<sim::StartResult>(in.Integer(0, static_cast<int>(sim::StartResult::BadRate)));
   in.Expect("cancelled");
   outcome.result.cancelled = in.Integer(0, 1) == 1;
   outcome.result.record = ReadRecord(in);

@@ -78,26 +78,29 @@ LabJobOutcome AwkwardOutcome() {
 // Outcomes of real jobs and made-up ones: what is read back is what was written.
 TEST(LabJobOutcomeText, ReadsBackWhatWasWritten) {
   LabSetup lab;
-  lab.lines = ParseLabLines("spherulite:20 field=500\ncylindrite:15:10 field=500").lines;
+  lab.lines = ParseLabLines("spherulite:20 field=500\ncylindrite:15:10 field=500\nsporadic:2.5 field=500").lines;
   lab.repeats = 2;
   lab.seed = 7;
   runs::Experiment experiment(1);
   std::vector<LabJobOutcome> outcomes;
-  for (const int job : {0, 1, 2}) outcomes.push_back(RunLabJobOutcome(experiment, lab, job));
-  ASSERT_TRUE(outcomes[0].firstRun);  // the first repeats of a spherulite and a cylindrite line
+  for (const int job : {0, 1, 2, 4}) outcomes.push_back(RunLabJobOutcome(experiment, lab, job));
+  // The first repeats of a spherulite, a cylindrite and a sporadic line, whose rate goes too.
+  ASSERT_TRUE(outcomes[0].firstRun);
   ASSERT_TRUE(outcomes[2].firstRun);
+  ASSERT_TRUE(outcomes[3].firstRun);
+  EXPECT_EQ(outcomes[3].result.record.conditions.rate, 2.5);
   ASSERT_FALSE(outcomes[1].firstRun);
   EXPECT_FALSE(outcomes[2].result.record.figures.tStar);  // a cylindrite run has no rate maximum
 
   LabJobOutcome refused;
-  refused.result.start = sim::StartResult::BadHeight;
+  refused.result.start = sim::StartResult::BadRate;
   LabJobOutcome cancelled;
   cancelled.result.cancelled = true;
   LabJobOutcome noPicture = AwkwardOutcome();
   noPicture.firstRun->picture = {};
   noPicture.result.record.seed.reset();
   for (const LabJobOutcome& o :
-       {outcomes[0], outcomes[1], outcomes[2], refused, cancelled, AwkwardOutcome(), noPicture}) {
+       {outcomes[0], outcomes[1], outcomes[2], outcomes[3], refused, cancelled, AwkwardOutcome(), noPicture}) {
     SCOPED_TRACE(LabJobOutcomeText(o).substr(0, 300));
     const LabJobOutcome back = ReadBack(o);
     EXPECT_EQ(back.result.start, o.result.start);
@@ -122,9 +125,9 @@ TEST(LabJobOutcomeText, RefusesAnyOtherText) {
     return t.replace(at, from.size(), to);
   };
   for (const std::string& bad :
-       {text + " 0", changed("start 0", "start 5"), changed("cancelled 0", "cancelled 2"),
+       {text + " 0", changed("start 0", "start 6"), changed("cancelled 0", "cancelled 2"),
         changed("record 2 1 4294967295", "record 2 1 4294967296"),
-        changed("record 2 1 4294967295 2", "record 2 1 4294967295 3"), changed("2500 180 4 1", "2500 180 4 2"),
+        changed("record 2 1 4294967295 2", "record 2 1 4294967295 4"), changed("2500 180 4 1", "2500 180 4 2"),
         changed("first 1", "first 0"), changed("picture 2 1", "picture 1 1"), changed("picture 2 1", "picture 3 1"),
         changed("series", "serie"), changed("0x1p+1", "0x1p+1x"), changed("0x1p+1", "")}) {
     EXPECT_FALSE(ReadLabJobOutcomeText(bad)) << bad;
@@ -133,7 +136,7 @@ TEST(LabJobOutcomeText, RefusesAnyOtherText) {
 
 TEST(LabSetupText, ReadsBackWhatWasWrittenAndNothingElse) {
   LabSetup lab;
-  lab.lines = ParseLabLines("# two\nspherulite:20 field=500\n\ncylindrite:15:10 field=2000").lines;
+  lab.lines = ParseLabLines("# three\nsporadic:0.3\nspherulite:20 field=500\n\ncylindrite:15:10 field=2000").lines;
   lab.repeats = 1000;
   lab.seed = 4294967295u;
   lab.fitFrom = 0.1 + 0.2;  // 0.30000000000000004: 17 digits tell it from 0.3
@@ -145,8 +148,8 @@ TEST(LabSetupText, ReadsBackWhatWasWrittenAndNothingElse) {
   EXPECT_EQ(back->seed, 4294967295u);
   EXPECT_EQ(Bits(back->fitFrom), Bits(0.1 + 0.2));
   EXPECT_EQ(Bits(back->fitLimit), Bits(0.99999));
-  ASSERT_EQ(back->lines.size(), 2u);
-  for (std::size_t i = 0; i < 2; ++i) {
+  ASSERT_EQ(back->lines.size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) {
     EXPECT_EQ(back->lines[i].conditions, lab.lines[i].conditions);
     EXPECT_EQ(back->lines[i].lineNumber, lab.lines[i].lineNumber);
   }
@@ -156,8 +159,8 @@ TEST(LabSetupText, ReadsBackWhatWasWrittenAndNothingElse) {
     return t.replace(t.find(from), from.size(), to);
   };
   for (const std::string& bad :
-       {std::string(), text.substr(0, text.size() - 4), text + "2 1 1 0 2 0\n", changed("lines 2", "lines 3"),
-        changed("lines 2", "lines 0"), changed("repeats 1000", "repeats 1001"), changed("seed", "sead")}) {
+       {std::string(), text.substr(0, text.size() - 8), text + "2 1 1 0 2 0\n", changed("lines 3", "lines 4"),
+        changed("lines 3", "lines 0"), changed("repeats 1000", "repeats 1001"), changed("seed", "sead")}) {
     EXPECT_FALSE(ReadLabSetupText(bad)) << bad;
   }
 }

@@ -20,8 +20,9 @@ import browser  # noqa: E402
 
 PAGE, NODE, BATCH = sys.argv[1], sys.argv[2], os.path.abspath(sys.argv[3])
 
-# Three lines in the small field, the seeds across their wrap, a fit range of its own.
-LAB = "spherulite:30 field=500\ncylindrite:20:10 field=500\nspherulite:60 field=500\n"
+# Four lines in the small field, one of each kind and two of spherulites, the seeds across their
+# wrap, a fit range of its own.
+LAB = "spherulite:30 field=500\ncylindrite:20:10 field=500\nspherulite:60 field=500\nsporadic:20 field=500\n"
 REPEATS, SEED, FIT_FROM, FIT_LIMIT = "3", "4294967295", "0.03", "0.98"
 
 # Browsers that give no workers, as a script that replaces the page's Worker.
@@ -194,9 +195,9 @@ class LabPage(unittest.TestCase):
         self.el("LabStart").click()
         self.wait_for_end()
         if workers == "all":
-            workers = str(min(9, self.driver.execute_script("return navigator.hardwareConcurrency")))
+            workers = str(min(12, self.driver.execute_script("return navigator.hardwareConcurrency")))
         self.assertEqual(self.workers(), workers)
-        self.assertIn("run 9 of 9", self.el("LabStatus").text)
+        self.assertIn("run 12 of 12", self.el("LabStatus").text)
         self.assertEqual(self.cut_cells(), [], "a cell's text is wider than the cell")
         self.assertEqual(self.save("LabSaveStats", "polycryst-lab-stats.csv"), self.expected[0])
         self.assertEqual(self.save("LabSaveRuns", "polycryst-lab-runs.csv"), self.expected[1])
