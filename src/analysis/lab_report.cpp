@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "analysis/lab_plots.hpp"
+#include "analysis/lab_report_page.hpp"
 #include "analysis/lab_report_style.hpp"
 #include "analysis/theory.hpp"
 #include "runs/run_text.hpp"
@@ -254,58 +255,6 @@ JsonValue LabData(const LabReport& r, std::span<const RunSummary> summaries) {
 }
 
 // ---- The page
-
-// The document as it is written, with the places of its named parts: what FirstMismatch
-// calls a difference inside them.
-class Page {
- public:
-  Page& operator<<(std::string_view s) {
-    text_ += s;
-    return *this;
-  }
-  void Open(std::string name) {
-    open_.push_back(regions_.size());
-    regions_.push_back({text_.size(), std::string::npos, std::move(name)});
-  }
-  void Close() {
-    regions_[open_.back()].end = text_.size();
-    open_.pop_back();
-  }
-  void Named(std::string name, std::string_view text) {
-    Open(std::move(name));
-    text_ += text;
-    Close();
-  }
-  // A table cell of text that is already escaped.
-  void Cell(std::string name, std::string_view text, std::string_view cssClass = {}) {
-    Open(std::move(name));
-    text_ += cssClass.empty() ? "<td>" : "<td class=\"" + std::string(cssClass) + "\">";
-    text_ += text;
-    text_ += "</td>";
-    Close();
-  }
-
-  const std::string& Text() const { return text_; }
-
-  // The innermost named part that holds byte `at`.
-  std::optional<std::string> NameAt(std::size_t at) const {
-    const Region* found = nullptr;
-    for (const Region& r : regions_) {
-      if (r.begin <= at && at < r.end && (!found || r.end - r.begin <= found->end - found->begin)) found = &r;
-    }
-    return found ? std::optional(found->name) : std::nullopt;
-  }
-
- private:
-  struct Region {
-    std::size_t begin, end;
-    std::string name;
-  };
-  std::string text_;
-  std::vector<Region> regions_;
-  std::vector<std::size_t> open_;
-};
-
 
 void WriteHead(Page& page, const LabReport& r) {
   page << "<!DOCTYPE html>\n<html xmlns=\"http://www.w3.org/1999/xhtml\" lang=\"en\">\n<head>\n"

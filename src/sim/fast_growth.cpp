@@ -510,6 +510,13 @@ struct FastGrowth::StripWalk {
     return true;
   }
 
+  // Whether a nucleus at (x, y) whose front reaches `front` about it, on either side,
+  // may claim a cell of this strip.
+  bool Reached(double x, double y, const FrontReach& front) const {
+    return !Passes(std::min(x + front.dxMin, x - front.dxMax), std::max(x + front.dxMax, x - front.dxMin),
+                   std::min(y + front.dyMin, y - front.dyMax), std::max(y + front.dyMax, y - front.dyMin));
+  }
+
   // The points of a computed chunk that may claim in this strip: on a cell amorphous now
   // and other than the previous point's. Found side by side, where the cells lie together.
   std::uint64_t Candidates(const std::uint32_t* cells, int n) {
@@ -580,11 +587,7 @@ void FastGrowth::ListSpherulitesReaching(StripWalk& walk) const {
   }
   walk.work.nuclei.clear();
   for (int j = 1; j <= run_.nuclei; ++j) {
-    const double x = walk.field.NucleusX[j], y = walk.field.NucleusY[j];
-    if (!walk.Passes(std::min(x + front.dxMin, x - front.dxMax), std::max(x + front.dxMax, x - front.dxMin),
-                     std::min(y + front.dyMin, y - front.dyMax), std::max(y + front.dyMax, y - front.dyMin))) {
-      walk.work.nuclei.push_back(j);
-    }
+    if (walk.Reached(walk.field.NucleusX[j], walk.field.NucleusY[j], front)) walk.work.nuclei.push_back(j);
   }
 }
 
@@ -681,12 +684,7 @@ void FastGrowth::ListSporadicReaching(StripWalk& walk) const {
   walk.work.nuclei.clear();
   for (int j = 0; j < growing_; ++j) {
     const BornNucleus& b = walk.field.Born[static_cast<std::size_t>(j)];
-    const FrontReach front = Scaled(unit, (step_ - b.step) * store::TimeUnit);
-    const double x = b.x, y = b.y;
-    if (!walk.Passes(std::min(x + front.dxMin, x - front.dxMax), std::max(x + front.dxMax, x - front.dxMin),
-                     std::min(y + front.dyMin, y - front.dyMax), std::max(y + front.dyMax, y - front.dyMin))) {
-      walk.work.nuclei.push_back(j);
-    }
+    if (walk.Reached(b.x, b.y, Scaled(unit, (step_ - b.step) * store::TimeUnit))) walk.work.nuclei.push_back(j);
   }
 }
 

@@ -148,8 +148,8 @@ constexpr auto kRight = std::to_array<std::string_view>({
     "    1 - exp(-(pi/3) I G^2 t^3) by about 0.02.",
     "",
     "LAB WORKSHEET",
-    "    Run each part with 20 repeats and seed 1, then save the report, with",
-    "    your name and your answers in Notes, and hand it in.",
+    "    Run each question's lines with 20 repeats and seed 1, then save the",
+    "    report, with your name and your answers in Notes, and hand it in.",
     "",
     "1. How the crystals nucleate and grow",
     "    Run spherulite:100, cylindrite:100:10 and sporadic:5. What n does each",
@@ -161,10 +161,10 @@ constexpr auto kRight = std::to_array<std::string_view>({
     "",
     "3. The half time against I",
     "    Run sporadic:1, :2, :5, :10 and :20. Read the slope and compare it with",
-    "    part 2. Why is it not the same?",
+    "    question 2. Why is it not the same?",
     "",
     "4. The fit range",
-    "    Repeat part 1 with \"Fit X from\" 0.03 and \"to\" 0.9. How does n change,",
+    "    Repeat question 1 with \"Fit X from\" 0.03 and \"to\" 0.9. How does n change,",
     "    and which points did the narrower range leave out?",
 });
 

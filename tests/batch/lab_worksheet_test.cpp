@@ -54,7 +54,8 @@ double TheoryN(const std::string& line) {
   return analysis::TheoryOf(*runs::ParseRunText(line).conditions).n;
 }
 
-// Part 1 and part 4: each line's mean n and sd over its repeats, beside the theory's.
+// The exponents, over the two fit ranges: each line's mean n and sd over its repeats,
+// beside the theory's.
 std::vector<std::string> ExponentRows(const std::vector<std::string>& lines, const char* from, const char* to) {
   const std::vector<Row> stats = Lab(lines, "--stats", from, to);
   std::vector<std::string> rows;
@@ -65,7 +66,7 @@ std::vector<std::string> ExponentRows(const std::vector<std::string>& lines, con
   return rows;
 }
 
-// Parts 2 and 3: each line's mean log10 t½ over its repeats (as the Half time plot has
+// The half times against N and against I: each line's mean log10 t½ over its repeats (as the Half time plot has
 // it) beside the theory's, and the least-squares slope against log10 of x (N or I).
 std::vector<std::string> HalfTimeRows(const std::vector<std::string>& lines, const std::vector<double>& xs,
                                       const std::string& axis) {
@@ -101,8 +102,8 @@ void ExpectInWorksheet(const std::vector<std::string>& rows) {
 const std::vector<std::string> Modes{"spherulite:100", "cylindrite:100:10", "sporadic:5"};
 
 TEST(LabWorksheet, TheExponentsAreTheProgramsOwn) {
-  ExpectInWorksheet(ExponentRows(Modes, "0", "0.99"));  // part 1
-  ExpectInWorksheet(ExponentRows(Modes, "0.03", "0.9"));  // part 4
+  ExpectInWorksheet(ExponentRows(Modes, "0", "0.99"));   // the Lab page's start-up fit range
+  ExpectInWorksheet(ExponentRows(Modes, "0.03", "0.9"));  // the narrower one of the last question
 }
 
 TEST(LabWorksheet, TheHalfTimesAreTheProgramsOwn) {
